@@ -1,0 +1,35 @@
+// Text primitives over code page 936 byte texts.
+//
+// A text is a std::string of GBK bytes. Positions are 1-based byte positions, -1 when a search
+// finds nothing. A byte of 0x80 or above starts a two-byte character, and searches step over
+// such characters from where the scan began, so a match never starts on a second byte.
+// Case folding, where asked for, touches ASCII letters only. Every function returns a new value
+// and leaves its arguments alone; none fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TextArray = std::vector<std::string>;
+
+int FindText(std::string_view text, std::string_view needle, std::optional<int> start = {},
+             bool ignoreCase = false);
+std::string TextLeft(std::string_view text, int count);
+std::string TextRight(std::string_view text, int count);
+std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext,
+                           std::string_view newSubtext = {}, std::optional<int> start = {},
+                           std::optional<int> count = {}, bool caseSensitive = false);
+TextArray SplitText(std::string_view text, std::string_view delimiter = ",",
+                    std::optional<int> maxPieces = {});
+double ToNumber(std::string_view text);
+std::string IntToText(std::int32_t value);
+std::string RealToText(double value);
+std::string BytesToText(const void* bytes, std::size_t count);
+// "#引号" in either marker stands for a double quote.
+std::string TextBetween(std::string_view text, std::string_view startMarker,
+                        std::string_view endMarker, std::optional<int> start = {},
+                        bool caseSensitive = false);

@@ -1,0 +1,120 @@
+# Build conventions shared by every component.
+#   JV_WINDOWS   mingw builds (win64, win32): everything, tests under Wine
+#   JV_NATIVE    Linux g++: portable core, tests, benchmarks, tools
+#   JV_SANITIZE  Linux clang: portable core and its tests under ASan/UBSan, fuzzers
+
+if(WIN32)
+  set(JV_WINDOWS TRUE)
+else()
+  set(JV_WINDOWS FALSE)
+endif()
+if(NOT JV_WINDOWS AND NOT JV_SANITIZE)
+  set(JV_NATIVE TRUE)
+else()
+  set(JV_NATIVE FALSE)
+endif()
+
+add_library(jv_options INTERFACE)
+target_compile_options(jv_options INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Sources are UTF-8; narrow literals become code page 936 bytes.
+  target_compile_options(jv_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP936)
+else()
+  # The mirrored sources already hold code page 936 bytes; clang copies them through.
+  target_compile_options(jv_options INTERFACE -Wno-invalid-source-encoding)
+endif()
+if(JV_SANITIZE)
+  set(JV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(jv_options INTERFACE ${JV_SAN_FLAGS})
+  target_link_options(jv_options INTERFACE ${JV_SAN_FLAGS})
+endif()
+if(JV_WINDOWS)
+  target_compile_definitions(jv_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  target_link_options(jv_options INTERFACE -static)
+endif()
+
+# GoogleTest: Debian's build natively, built from Debian's sources for mingw.
+if(JV_WINDOWS)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
+if(JV_NATIVE)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Copies the tree, re-encoding C/C++ sources from UTF-8 to code page 936, and re-runs the copy
+# whenever a source changes.
+function(jv_mirror_tree_as_gbk out_var)
+  set(dst ${CMAKE_BINARY_DIR}/gbk-src)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+       ${PROJECT_SOURCE_DIR}/catalog/* ${PROJECT_SOURCE_DIR}/pattern/* ${PROJECT_SOURCE_DIR}/player/*
+       ${PROJECT_SOURCE_DIR}/tests/* ${PROJECT_SOURCE_DIR}/fuzz/* ${PROJECT_SOURCE_DIR}/tools/*)
+  foreach(f IN LISTS files)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})
+  endforeach()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/gbk_mirror.py
+                          ${PROJECT_SOURCE_DIR} ${dst} ${files}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set(${out_var} ${dst} PARENT_SCOPE)
+endfunction()
+
+# jv_test(NAME SOURCES... [LIBS...] [TIMEOUT seconds] [LABELS...])
+# One test executable is one ctest test; under Wine the emulator wrapper runs it.
+function(jv_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE jv_options ${T_LIBS} GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# jv_fuzzer(NAME SOURCES... LIBS... CORPUS dir): a libFuzzer target (sanitize build only); the
+# test runs it for JV_FUZZ_SECONDS from a copy of the seed corpus.
+function(jv_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT JV_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE jv_options ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                   ${PROJECT_SOURCE_DIR}/scripts/run_fuzzer.sh $<TARGET_FILE:${name}> ${F_CORPUS} ${work} ${JV_FUZZ_SECONDS})
+  math(EXPR limit "${JV_FUZZ_SECONDS} + 120")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
+endfunction()
+
+# jv_benchmark(NAME SOURCES... LIBS...): Google Benchmark, native build only; a short smoke run
+# is a test so the benchmark keeps building and running.
+function(jv_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT JV_NATIVE)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE jv_options ${B_LIBS} benchmark::benchmark)
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench TIMEOUT 300)
+endfunction()
+
+# Under Wine, ctest runs every test executable through the project's wrapper, with this build
+# tree's own prefix.
+if(JV_WINDOWS)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(JV_WINE_KIND win64)
+  else()
+    set(JV_WINE_KIND win32)
+  endif()
+  set(JV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX})
+endif()
