@@ -33,3 +33,9 @@ std::string BytesToText(const void* bytes, std::size_t count);
 std::string TextBetween(std::string_view text, std::string_view startMarker,
                         std::string_view endMarker, std::optional<int> start = {},
                         bool caseSensitive = false);
+
+// The same extraction as TextBetween, as a view into `text` (valid while `text` is), for readers
+// that cut many regions out of one large document.
+std::string_view TextBetweenView(std::string_view text, std::string_view startMarker,
+                                 std::string_view endMarker, std::optional<int> start = {},
+                                 bool caseSensitive = false);
