@@ -123,3 +123,150 @@ nav_button nav_more '更多应用' "
   roundrectangle 128,16 223,111 20,20
   roundrectangle 16,128 111,223 20,20
   roundrectangle 128,128 223,223 20,20"
+
+# ---------------------------------------------------------------------------------------------
+# Skin button, 24 x 24: a white T-shirt on maroon (drawn eight times larger).
+# ---------------------------------------------------------------------------------------------
+png_out "PNG24:$here/skin.png" -size 192x192 "xc:$MAROON" \
+  -fill white -stroke white -strokewidth 8 \
+  -draw "stroke-linejoin round path 'M 70,32 Q 96,84 122,32 L 180,62 L 160,100 L 142,90 L 142,164 L 50,164 L 50,90 L 32,100 L 12,62 Z'" \
+  -scale 24x24
+
+# ---------------------------------------------------------------------------------------------
+# Login window icons on maroon: account 22 x 20 (a person), password 20 x 20 (a padlock).
+# ---------------------------------------------------------------------------------------------
+png_out "PNG24:$here/account.png" -size 176x160 "xc:$MAROON" \
+  -fill white -stroke none \
+  -draw "path 'M 36,148 L 36,136 C 36,96 60,84 88,84 C 116,84 140,96 140,136 L 140,148 Z'" \
+  -fill white -stroke "$MAROON" -strokewidth 10 \
+  -draw "circle 88,52 88,20" \
+  -scale 22x20
+
+png_out "PNG24:$here/password.png" -size 160x160 "xc:$MAROON" \
+  -fill none -stroke white -strokewidth 16 \
+  -draw "path 'M 52,80 L 52,52 A 28,28 0 0 1 108,52 L 108,80'" \
+  -fill white -stroke none \
+  -draw "roundrectangle 28,72 131,147 14,14" \
+  -fill "$MAROON" \
+  -draw "roundrectangle 71.5,91.5 87.5,127.5 8,8" \
+  -scale 20x20
+
+# ---------------------------------------------------------------------------------------------
+# Page button picture, 100 x 100: a white "Ps" on a rounded blue tile. The buttons sit on the
+# white work area, so the corners outside the tile are opaque white.
+# ---------------------------------------------------------------------------------------------
+"$CONVERT" -size 400x400 gradient:'rgb(40,150,240)-rgb(0,84,180)' "$work/ps_fill.png"
+"$CONVERT" -size 400x400 xc:black -fill white -draw "roundrectangle 8,8 391,391 64,64" "$work/ps_shape.png"
+png_out "PNG24:$here/ps_mark.png" -size 400x400 xc:white \
+  "$work/ps_fill.png" "$work/ps_shape.png" -composite \
+  -font "$BOLD_FONT" -pointsize 210 -fill white -stroke none -gravity center \
+  -annotate +0+4 'Ps' \
+  -resize 100x100
+
+# ---------------------------------------------------------------------------------------------
+# Tree images, 80 x 15: five 16 x 15 images side by side (each drawn eight times larger on a
+# transparent 128 x 120 cell): 0 yellow open folder, 1 dark screen, 2 green down arrow,
+# 3 green check mark, 4 orange star. Transparent pixels carry white, the colour of the tree.
+# ---------------------------------------------------------------------------------------------
+tree_cell() { # index draw-commands
+  "$CONVERT" -size 128x120 xc:none -draw "stroke-linejoin round $2" -scale 16x15 "$work/tree$1.png"
+}
+tree_cell 0 "
+  fill 'rgb(230,172,32)' stroke 'rgb(150,96,0)' stroke-width 8
+  path 'M 3.5,107.5 L 3.5,19.5 L 43.5,19.5 L 51.5,27.5 L 107.5,27.5 L 107.5,51.5'
+  fill 'rgb(255,214,72)'
+  polygon 3.5,107.5 27.5,51.5 123.5,51.5 99.5,107.5"
+tree_cell 1 "
+  fill 'rgb(96,96,106)' stroke 'rgb(40,40,46)' stroke-width 8
+  roundrectangle 3.5,3.5 123.5,83.5 6,6
+  fill 'rgb(16,26,44)' stroke none
+  rectangle 15.5,15.5 111.5,71.5
+  fill 'rgb(40,40,46)'
+  rectangle 47.5,87.5 79.5,103.5
+  roundrectangle 23.5,103.5 103.5,119.5 4,4"
+tree_cell 2 "
+  fill 'rgb(52,178,52)' stroke 'rgb(0,110,0)' stroke-width 8
+  polygon 43.5,3.5 83.5,3.5 83.5,59.5 115.5,59.5 63.5,111.5 11.5,59.5 43.5,59.5"
+tree_cell 3 "
+  fill none stroke 'rgb(0,110,0)' stroke-width 34 stroke-linecap round
+  polyline 20,64 50,94 108,26
+  stroke 'rgb(52,178,52)' stroke-width 20
+  polyline 20,64 50,94 108,26"
+tree_cell 4 "
+  fill 'rgb(255,150,0)' stroke 'rgb(196,88,0)' stroke-width 6
+  polygon 64,4 78,43 119,44 86,69 98,109 64,85 30,109 42,69 9,44 50,43"
+png_out "PNG32:$here/tree_images.png" "$work"/tree[0-4].png +append \
+  -background white -alpha background
+
+# ---------------------------------------------------------------------------------------------
+# The red monster face: 16 x 16 as pixel art (logo.png and the 16-pixel icon images), larger
+# sizes drawn at 256 x 256 and scaled down for the program icon.
+# ---------------------------------------------------------------------------------------------
+cat >"$work/face16.xpm" <<'XPM'
+/* XPM */
+static char *face16[] = {
+"16 16 5 1",
+". c None",
+"o c #5A0000",
+"r c #E62222",
+"w c #FFFFFF",
+"k c #000000",
+".o............o.",
+".oo..........oo.",
+".oro........oro.",
+".orroooooooorro.",
+"orrrrrrrrrrrrrro",
+"orrrrrrrrrrrrrro",
+"orrrwwrrrrwwrrro",
+"orrwkkwrrwkkwrro",
+"orrwkkwrrwkkwrro",
+"orrrwwrrrrwwrrro",
+"orrrrrrrrrrrrrro",
+"orroowoooowoorro",
+"orrrowooooworrro",
+".orrroooooorrro.",
+".oorrrrrrrrrroo.",
+"...oooooooooo...",
+};
+XPM
+"$CONVERT" "$work/face16.xpm" -define png:color-type=6 "PNG32:$work/face16.png"
+# The logo sits on maroon: its transparent pixels carry maroon.
+png_out "PNG32:$here/logo.png" "$work/face16.png" -background "$MAROON" -alpha background
+
+"$CONVERT" -size 256x256 xc:none -draw "stroke-linejoin round
+  stroke '#5A0000' stroke-width 12 fill '#E62222'
+  polygon 44,104 30,12 112,64
+  polygon 212,104 226,12 144,64
+  ellipse 128,148 114,100 0,360
+  stroke-width 8 fill white
+  circle 84,128 84,90
+  circle 172,128 172,90
+  stroke none fill black
+  circle 92,136 92,116
+  circle 164,136 164,116
+  fill '#5A0000'
+  path 'M 64,184 Q 128,250 192,184 Z'
+  fill white
+  polygon 88,188 110,188 99,210
+  polygon 146,188 168,188 157,210" "$work/face256.png"
+
+# Program icon: 16, 32, 48 and 64 pixels, each in 16 colours, 256 colours and 32-bit colour.
+# ImageMagick cannot write palette entries into an icon file, so it only writes raw pixels here:
+# straight RGBA for the 32-bit images, and for the palette images the colours reduced to 16 or
+# 256 (transparent parts on black); make_ico.py builds the file from them.
+ico_args=()
+for s in 16 32 48 64; do
+  if [ "$s" = 16 ]; then src="$work/face16.png"; else
+    src="$work/face$s.png"
+    "$CONVERT" "$work/face256.png" -filter Box -resize "${s}x$s" "$src"
+  fi
+  "$CONVERT" "$src" -depth 8 "rgba:$work/ico$s.rgba"
+  for n in 16 256; do
+    "$CONVERT" "$src" -channel A -threshold 50% +channel -background black -alpha remove \
+      +dither -colors "$n" -depth 8 "rgb:$work/ico${s}_$n.rgb"
+  done
+  ico_args+=("$s" "$work/ico$s.rgba" "$work/ico${s}_256.rgb" "$work/ico${s}_16.rgb")
+done
+"$PYTHON" "$here/make_ico.py" "$here/jorvane.ico" "${ico_args[@]}"
+
+echo "written to $here"
