@@ -15,10 +15,12 @@ else()
 endif()
 
 add_library(jv_options INTERFACE)
-target_compile_options(jv_options INTERFACE -Wall -Wextra)
+target_compile_options(jv_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # Sources are UTF-8; narrow literals become code page 936 bytes.
-  target_compile_options(jv_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP936)
+  # Sources are UTF-8; narrow literals become code page 936 bytes. GB18030 encodes every code
+  # page 936 character with the same bytes and, unlike CP936, also the few characters that
+  # libstdc++'s own headers put in literals (the micro sign in <chrono>).
+  target_compile_options(jv_options INTERFACE -finput-charset=UTF-8 -fexec-charset=GB18030)
 else()
   # The mirrored sources already hold code page 936 bytes; clang copies them through.
   target_compile_options(jv_options INTERFACE -Wno-invalid-source-encoding)

@@ -16,7 +16,7 @@ def main():
         with open(os.path.join(src, rel), "rb") as f:
             data = f.read()
         if rel.endswith(SOURCE_SUFFIXES):
-            data = data.decode("utf-8").encode("gbk")
+            data = data.decode("utf-8").encode("gb18030")
         out = os.path.join(dst, rel)
         try:
             with open(out, "rb") as f:

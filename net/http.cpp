@@ -1,0 +1,104 @@
+#include "net/http.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <memory>
+
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+// Windows gives WinINet requests these limits by default; set them explicitly so a server that
+// accepts and never answers cannot hold the caller for ever where the default is missing.
+constexpr DWORD kTimeoutMs = 30000;
+
+struct InternetCloser {
+    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+using InternetHandle = std::unique_ptr<void, InternetCloser>;
+
+struct HttpUrl {
+    std::string host;
+    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+    std::string path;
+};
+
+bool ParseHttpUrl(std::string_view url, HttpUrl& out)
+{
+    constexpr std::string_view kScheme = "http://";
+    if (url.size() < kScheme.size())
+        return false;
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        char c = url[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != kScheme[i])
+            return false;
+    }
+    url.remove_prefix(kScheme.size());
+    size_t slash = url.find('/');
+    std::string_view authority = url.substr(0, slash);
+    out.path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+    size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos) {
+        unsigned port = 0;
+        std::string_view digits = authority.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5)
+            return false;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            port = port * 10 + unsigned(c - '0');
+        }
+        if (port == 0 || port > 65535)
+            return false;
+        out.port = INTERNET_PORT(port);
+        authority = authority.substr(0, colon);
+    }
+    out.host = std::string(authority);
+    return !out.host.empty();
+}
+
+void SetTimeouts(HINTERNET request)
+{
+    DWORD timeout = kTimeoutMs;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                         INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionA(request, option, &timeout, sizeof timeout);
+}
+
+}  // namespace
+
+std::string HttpGet(std::string_view url)
+{
+    HttpUrl target;
+    if (!ParseHttpUrl(url, target))
+        return {};
+
+    InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session)
+        return {};
+    InternetHandle connection(InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr,
+                                               nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection)
+        return {};
+    // An explicit request (not InternetOpenUrl) is what puts HTTP/1.0 on the wire.
+    const char* acceptTypes[] = {"*/*", nullptr};
+    constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                             INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
+                             INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH;
+    InternetHandle request(HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0",
+                                            nullptr, acceptTypes, kFlags, 0));
+    if (!request)
+        return {};
+    SetTimeouts(request.get());
+    if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
+        return {};
+
+    std::string body;
+    char buffer[64 * 1024];
+    DWORD got = 0;
+    while (InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0)
+        body.append(buffer, got);
+    return body;
+}

@@ -1,0 +1,12 @@
+// HTTP GET over WinINet.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Fetches an "http://host[:port]/path" URL with a plain HTTP/1.0 GET that bypasses local caches
+// and stores no cookies. Gives the body bytes that arrived (zero bytes included), or an empty
+// result when the server cannot be reached or the request fails. The status is not inspected,
+// so an error page's body is a body like any other. Blocks the calling thread; each phase of the
+// request (connect, send, every receive) gives up after 30 seconds.
+std::string HttpGet(std::string_view url);

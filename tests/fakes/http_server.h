@@ -1,0 +1,56 @@
+// A small HTTP server on loopback for tests: serves chosen replies per path, records every raw
+// request, and can misbehave on purpose (delay, stall, cut a body short, close without answering).
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct HttpReply {
+    enum class Mode {
+        Answer,              // status line, headers, body
+        Stall,               // read the request, then never answer (until the server stops)
+        CloseWithoutAnswer,  // read the request, then close the connection
+        CutShort,            // announce the whole body, send its first half, close
+    };
+    Mode mode = Mode::Answer;
+    int status = 200;
+    std::string body;
+    unsigned delayMs = 0;  // waited before the reply starts
+};
+
+class TestHttpServer {
+public:
+    TestHttpServer();  // listens on 127.0.0.1 at a free port
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    unsigned short Port() const { return port_; }
+    std::string Host() const;                    // "127.0.0.1:port"
+    std::string Url(std::string_view path) const;  // "http://127.0.0.1:port" + path
+    // Unconfigured paths answer 404 with a small HTML body.
+    void Set(std::string path, HttpReply reply);
+    std::vector<std::string> Requests() const;  // raw request heads, in arrival order
+    int RequestCount(std::string_view path) const;
+
+private:
+    void AcceptLoop();
+    void Serve(unsigned long long client);
+    bool WaitForStop(unsigned ms);  // true when the server is stopping
+
+    unsigned long long listener_ = ~0ull;
+    unsigned short port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stop_ = false;
+    std::map<std::string, HttpReply, std::less<>> replies_;
+    std::vector<std::string> requests_;
+    std::vector<unsigned long long> clients_;
+    std::vector<std::thread> workers_;
+    std::thread acceptor_;
+};

@@ -1,0 +1,73 @@
+// HttpGet against a real server on loopback.
+#include "net/http.h"
+#include "tests/fakes/http_server.h"
+
+#include <gtest/gtest.h>
+
+TEST(HttpGet, SendsAPlainHttp10GetThatBypassesCaches)
+{
+    TestHttpServer server;
+    server.Set("/kest/config.html", {.body = "catalog"});
+    EXPECT_EQ(HttpGet(server.Url("/kest/config.html")), "catalog");
+    server.Set("/kest/config.html", {.body = "changed"});
+    EXPECT_EQ(HttpGet(server.Url("/kest/config.html")), "changed") << "a cached copy was served";
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string& head = requests[0];
+    EXPECT_EQ(head.rfind("GET /kest/config.html HTTP/1.0\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nAccept: */*\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"),
+              std::string::npos) << head;
+    EXPECT_EQ(head.find("Cookie:"), std::string::npos) << head;
+}
+
+TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
+{
+    std::string zeros("ab\0cd\0", 6);
+    std::string large(24 << 20, 'x');
+    for (size_t i = 0; i < large.size(); i += 4096)
+        large[i] = char('a' + i / 4096 % 26);
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        std::string expected;
+    } cases[] = {
+        {"plain body", {.body = "1.2\r\n"}, "1.2\r\n"},
+        {"empty body", {.body = ""}, ""},
+        {"error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>"},
+        {"zero bytes kept", {.body = zeros}, zeros},
+        {"slow answer", {.body = "late", .delayMs = 700}, "late"},
+        {"closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, ""},
+        {"large body", {.body = large}, large},
+    };
+    TestHttpServer server;
+    for (const auto& c : cases) {
+        server.Set("/doc", c.reply);
+        std::string body = HttpGet(server.Url("/doc"));
+        EXPECT_EQ(body.size(), c.expected.size()) << c.name;
+        EXPECT_TRUE(body == c.expected) << c.name;
+    }
+}
+
+TEST(HttpGet, KeepsWhatArrivedOfACutBody)
+{
+    TestHttpServer server;
+    server.Set("/doc", {.mode = HttpReply::Mode::CutShort, .body = std::string(200000, 'k')});
+    std::string body = HttpGet(server.Url("/doc"));
+    EXPECT_LE(body.size(), 100000u);
+    EXPECT_EQ(body, std::string(body.size(), 'k'));
+}
+
+TEST(HttpGet, FailsEmptyWithoutAServerOrAUsableUrl)
+{
+    unsigned short freePort;
+    {
+        TestHttpServer probe;
+        freePort = probe.Port();
+    }
+    EXPECT_EQ(HttpGet("http://127.0.0.1:" + std::to_string(freePort) + "/kest/config.html"), "");
+    for (const char* url : {"", "127.0.0.1/x", "ftp://127.0.0.1/x", "http://", "http://:80/x",
+                            "http://127.0.0.1:99999/x", "http://127.0.0.1:x/y"})
+        EXPECT_EQ(HttpGet(url), "") << url;
+}
