@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Code page 936 to UTF-8; a byte that does not decode is written as \xNN.
+std::string GbkToUtf8(std::string_view gbk);
