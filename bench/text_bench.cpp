@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "bench/catalog_generator.h"
 #include "catalog/text.h"
@@ -95,8 +96,60 @@ void BM_TextBetween_LastSection(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The keyword search's inner loop: one keystroke tests the keyword against every entry piece of
+// every section (15,000 pieces here).
+const std::vector<std::string>& EveryPiece()
+{
+    static const std::vector<std::string> pieces = [] {
+        std::vector<std::string> out;
+        const std::string& text = Catalog().text;
+        for (std::size_t open = text.find('>'); open != std::string::npos; open = text.find('>', open + 1)) {
+            const std::size_t close = text.find('<', open);
+            if (close == std::string::npos)
+                break;
+            TextArray split = SplitText(std::string_view(text).substr(open + 1, close - open - 1), "(");
+            for (std::size_t i = 1; i < split.size(); ++i)
+                out.push_back(std::move(split[i]));
+        }
+        return out;
+    }();
+    return pieces;
+}
+
+const char* const kKeywords[] = {"曲线", "PS", "10999"};
+
+void BM_Memmem_EveryPiece(benchmark::State& state)
+{
+    const std::string_view keyword = kKeywords[state.range(0)];
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const std::string& piece : EveryPiece())
+            hits += MemmemOffset(piece, keyword) != piece.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["pieces"] = static_cast<double>(EveryPiece().size());
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+void BM_FindText_EveryPiece(benchmark::State& state)
+{
+    const std::string_view keyword = kKeywords[state.range(0)];
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const std::string& piece : EveryPiece())
+            hits += FindText(piece, keyword) != -1;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["pieces"] = static_cast<double>(EveryPiece().size());
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Memmem_EveryPiece)->DenseRange(0, 2);
+BENCHMARK(BM_FindText_EveryPiece)->DenseRange(0, 2);
 BENCHMARK(BM_Memmem_Miss)->DenseRange(0, 3);
 BENCHMARK(BM_FindText_Miss)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 BENCHMARK(BM_Memmem_HitNearEnd);

@@ -25,16 +25,14 @@ bool EqualFolded(const char* a, const char* b, std::size_t n)
     return true;
 }
 
-// First offset >= from where the needle's bytes occur, scan points aside.
+// First offset >= from where the needle's bytes occur, scan points aside. memchr on the first byte
+// beats memmem on most catalog needles and on the short pieces the keyword search scans, and
+// behaves the same in every build.
 std::size_t NextExact(std::string_view text, std::string_view needle, std::size_t from)
 {
     const std::size_t n = needle.size();
     if (text.size() - from < n)
         return kNone;
-#if defined(__GLIBC__)
-    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), n);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : kNone;
-#else
     const char* const last = text.data() + (text.size() - n);  // last possible start
     const char* p = text.data() + from;
     while (p <= last) {
@@ -46,7 +44,6 @@ std::size_t NextExact(std::string_view text, std::string_view needle, std::size_
         ++p;
     }
     return kNone;
-#endif
 }
 
 // As NextExact, with ASCII letters folded. A byte that is not a letter anchors a memchr; a needle
