@@ -180,6 +180,8 @@ TEST(ReadPlayAddress, FindsTheFirstKey)
     // A key inside an earlier address wins over the record.
     EXPECT_EQ(ReadPlayAddress("_1_http://h/_3_x.swf\\_3_right\\", "3"), "x.swf");
     EXPECT_EQ(ReadPlayAddress("__empty code\\", ""), "empty code");
+    // B0 5F is one character: its second byte does not start the key.
+    EXPECT_EQ(ReadPlayAddress("\xB0_1_wrong\\_1_right\\", "1"), "right");
     EXPECT_EQ(ReadPlayAddress("", "1"), "");
 }
 
