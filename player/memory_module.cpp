@@ -36,7 +36,8 @@ public:
         std::size_t size = 0;
         MEMORY_BASIC_INFORMATION info;
         while (VirtualQuery(start + size, &info, sizeof info) == sizeof info && info.AllocationBase == start &&
-               info.State == MEM_COMMIT && (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0)
+               info.State == MEM_COMMIT && info.Type == MEM_PRIVATE &&
+               (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0)
             size += info.RegionSize;
         return {start, size};
     }
