@@ -7,6 +7,9 @@
 namespace jv {
 namespace {
 
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
 constexpr pe::ImageForm kOwnForm = sizeof(void*) == 8 ? pe::ImageForm::kPe32Plus : pe::ImageForm::kPe32;
 
 void* AsPointer(std::uint64_t address)
@@ -30,14 +33,15 @@ public:
 
     std::span<std::uint8_t> MappedBytes(std::uint64_t address) override
     {
-        // The whole allocation that starts at `address`, as far as it stays committed and
-        // readable; anything else (a foreign or stale address) gives no bytes at all.
+        // The whole private allocation that starts at `address`, as far as it stays committed
+        // and readable; anything else (a system-mapped module, a foreign or stale address)
+        // gives no bytes at all.
         auto* start = static_cast<std::uint8_t*>(AsPointer(address));
         std::size_t size = 0;
         MEMORY_BASIC_INFORMATION info;
         while (VirtualQuery(start + size, &info, sizeof info) == sizeof info && info.AllocationBase == start &&
                info.State == MEM_COMMIT && info.Type == MEM_PRIVATE &&
-               (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0)
+               (info.Protect & kReadable) != 0 && (info.Protect & PAGE_GUARD) == 0)
             size += info.RegionSize;
         return {start, size};
     }
