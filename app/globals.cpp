@@ -1,0 +1,8 @@
+#include "app/globals.h"
+
+namespace app {
+
+std::string CatalogText;
+std::string CurrentCategory;
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "app/login_window.h"
+
+#include "app/skin.h"
+#include "assets/resources.h"
+#include "ui/form.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kBack = "背景2";
+
+ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
+{
+    return {.name = std::move(name),
+            .kind = ui::Kind::Edit,
+            .parent = kBack,
+            .rect = rect,
+            .font = {16},
+            .textColour = ui::kBlack,
+            .background = ui::kWhite,
+            .passwordMask = mask};
+}
+
+ui::ControlSpec Link(std::string name, ui::Rect rect, std::string text)
+{
+    ui::ControlSpec link = WhiteLabel(std::move(name), kBack, rect, std::move(text), {14, false, true});
+    link.handCursor = true;
+    return link;
+}
+
+ui::ControlSpec WideButton(std::string name, int x, std::string caption)
+{
+    constexpr ui::Colour kOrangeRed = ui::Rgb(255, 64, 0);
+    return {.name = std::move(name),
+            .kind = ui::Kind::ImageButton,
+            .parent = kBack,
+            .rect = {x, 149, 118, 29},
+            .text = std::move(caption),
+            .font = {12},
+            .colours = {ui::kBlack, ui::kWhite, kOrangeRed, ui::kWhite, ui::kBlack, ui::kWhite}};
+}
+
+ui::FormSpec MakeLoginWindowForm()
+{
+    using ui::Kind;
+    ui::FormSpec form{.name = kLoginWindow, .width = 344, .height = 192};
+    auto& c = form.controls;
+    // Overhangs the window; only the part inside it shows.
+    c.push_back({.name = kBack, .kind = Kind::FrameBox, .rect = {0, -8, 344, 256}, .background = ui::kMaroon});
+    c.push_back({.name = "图片框1", .kind = Kind::Picture, .parent = kBack, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
+    c.push_back(WhiteLabel("透明标签4", kBack, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
+    c.push_back(TitleButton("自绘皮肤_关闭1", kBack, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
+    c.push_back(WhiteLabel("透明标签1", kBack, {26, 56, 40, 24}, "账 号 ：", {14}));
+    c.push_back({.name = "图片框2", .kind = Kind::Picture, .parent = kBack, .rect = {61, 61, 22, 20},
+                 .image = IDR_ACCOUNT});
+    c.push_back(Field("编辑框1", {88, 56, 160, 24}, 0));
+    c.push_back(Link("透明标签3", {256, 56, 72, 24}, "忘记密码?"));
+    c.push_back(WhiteLabel("透明标签2", kBack, {26, 103, 40, 24}, "密 码 ：", {14}));
+    c.push_back({.name = "图片框3", .kind = Kind::Picture, .parent = kBack, .rect = {62, 106, 20, 20},
+                 .image = IDR_PASSWORD});
+    c.push_back(Field("编辑框2", {88, 103, 160, 24}, '*'));
+    c.push_back(Link("透明标签5", {258, 104, 72, 24}, "申请账号"));
+    c.push_back(WideButton("按钮背景5", 34, "登 陆"));
+    c.push_back(WideButton("按钮背景1", 199, "退 出"));
+    return form;
+}
+
+void Close(ui::Form& form)
+{
+    form.RequestDestroy();
+}
+
+}  // namespace
+
+const ui::FormSpec& LoginWindowForm()
+{
+    static const ui::FormSpec form = MakeLoginWindowForm();
+    return form;
+}
+
+std::vector<ui::HandlerSpec> LoginWindowHandlers()
+{
+    return {
+        {"自绘皮肤_关闭1", ui::Event::Clicked, &Close},
+        {"按钮背景1", ui::Event::Clicked, &Close},
+    };
+}
+
+void OpenLoginWindow()
+{
+    ui::Form::OpenModal(LoginWindowForm(), LoginWindowHandlers());
+}
+
+}  // namespace app

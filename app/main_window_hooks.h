@@ -1,0 +1,21 @@
+// Handlers of MainWindow whose work belongs to other components (version check, catalog load,
+// category tree, tutorial list, keyword search). They are wired into MainWindow's handler table
+// here; each component fills in its own.
+#pragma once
+
+namespace ui {
+class Form;
+}
+
+namespace app {
+
+// First step of MainWindow's creation handler, before the themed look and page 1.
+void RunVersionCheck(ui::Form& mainWindow);
+// After `PS教程` has selected the tutorial page.
+void StartCatalogLoad(ui::Form& mainWindow);
+void CategorySelectionChanged(ui::Form& mainWindow);
+void TutorialRowActivated(ui::Form& mainWindow);
+void SearchTextChanged(ui::Form& mainWindow);
+void SearchGotFocus(ui::Form& mainWindow);
+
+}  // namespace app

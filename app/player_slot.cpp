@@ -1,0 +1,15 @@
+#include "app/player_slot.h"
+
+namespace app {
+
+void CreatePlayer()
+{
+    // The player object and its mapped host module are made here.
+}
+
+void DestroyPlayer()
+{
+    // The player object is destroyed here (it unmaps its host module).
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#include "app/shell_services.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/startup.h"
+#include "ui/text.h"
+
+namespace app {
+
+OpenUrlFunction openUrlImpl = &SystemOpenUrl;
+MessageBoxFunction messageBoxImpl = &SystemMessageBox;
+
+void OpenUrl(const std::string& url)
+{
+    openUrlImpl(url);
+}
+
+int ShowMessage(const std::string& text, const std::string& title, unsigned flags)
+{
+    return messageBoxImpl(text, title, flags);
+}
+
+void SystemOpenUrl(const std::string& url)
+{
+    ShellExecuteW(nullptr, L"open", ui::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+int SystemMessageBox(const std::string& text, const std::string& title, unsigned flags)
+{
+    return MessageBoxW(nullptr, ui::Widen(text).c_str(), ui::Widen(title).c_str(), flags | MB_TASKMODAL);
+}
+
+}  // namespace app

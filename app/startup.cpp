@@ -1,0 +1,62 @@
+#include "app/startup.h"
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/player_slot.h"
+#include "app/shell_services.h"
+#include "ui/form.h"
+#include "ui/runtime.h"
+
+namespace app {
+
+namespace {
+int exitCleanupRuns = 0;
+}
+
+EndProgramFunction endProgramImpl = &SystemEndProgram;
+
+int RunProgram()
+{
+    ui::Initialize();
+    CreatePlayer();
+    ui::RegisterExitRoutine(&ExitCleanup);
+    // Loading shows the window centred after its creation handler, if it still exists then.
+    LoadMainWindow();
+    ui::SetMessageLoopFlag(true);
+    if (!ui::OpenForms().empty())
+        ui::RunMessageLoop();
+    return 0;
+}
+
+int ProgramEntry()
+{
+    int code = RunProgram();
+    ui::RunExitRoutines();
+    ui::Shutdown();
+    return code;
+}
+
+void EndProgram(int exitCode)
+{
+    endProgramImpl(exitCode);
+}
+
+void SystemEndProgram(int exitCode)
+{
+    ui::Terminate(exitCode);
+}
+
+void ExitCleanup()
+{
+    ++exitCleanupRuns;
+    CurrentCategory = std::string();
+    CatalogText = std::string();
+    DestroyPlayer();
+}
+
+int ExitCleanupRuns()
+{
+    return exitCleanupRuns;
+}
+
+}  // namespace app

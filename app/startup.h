@@ -1,0 +1,22 @@
+// The process: start-up sequence, the exit routine and the end of the program.
+#pragma once
+
+namespace app {
+
+// UI layer, player, exit routine, MainWindow, message loop. Returns the exit code (0) once the
+// loop has ended; the exit routines have not run yet.
+int RunProgram();
+// RunProgram, then the normal end: the UI layer runs the exit routines. Returns 0.
+int ProgramEntry();
+
+// Ends the program at once: exit routines, UI layer release, process exit with the code.
+// It asks nothing, raises no close event and waits for no worker thread.
+void EndProgram(int exitCode);
+void SystemEndProgram(int exitCode);
+
+// The program's one exit routine: releases CurrentCategory and CatalogText, then the player.
+void ExitCleanup();
+// How often ExitCleanup has run in this process (observed by tests).
+int ExitCleanupRuns();
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#include "app_test_support.h"
+
+#include <map>
+
+#include "app/shell_services.h"
+#include "app/startup.h"
+#include "ui/runtime.h"
+#include "ui/text.h"
+
+namespace apptest {
+
+namespace {
+
+ShellRecorder* recorder = nullptr;
+
+void RecordUrl(const std::string& url)
+{
+    recorder->urls.push_back(url);
+}
+
+int RecordMessage(const std::string& text, const std::string& title, unsigned flags)
+{
+    recorder->messages.push_back({text, title, flags});
+    return IDOK;
+}
+
+void RecordEnd(int code)
+{
+    recorder->endCodes.push_back(code);
+}
+
+std::map<UINT_PTR, std::function<void()>>& Pending()
+{
+    static std::map<UINT_PTR, std::function<void()>> pending;
+    return pending;
+}
+
+void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    auto node = Pending().extract(id);
+    if (!node.empty())
+        node.mapped()();
+}
+
+}  // namespace
+
+void Pump(int milliseconds)
+{
+    DWORD end = GetTickCount() + DWORD(milliseconds);
+    do {
+        ui::PumpPendingMessages();
+        Sleep(1);
+    } while (int(end - GetTickCount()) > 0);
+}
+
+void PostClick(HWND control, int x, int y)
+{
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+RECT RectInParent(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    HWND parent = GetParent(window);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string WindowText(HWND window)
+{
+    wchar_t buffer[1024] = {};
+    int length = GetWindowTextW(window, buffer, 1024);
+    return ui::Narrow(std::wstring(buffer, length));
+}
+
+ShellRecorder::ShellRecorder()
+{
+    recorder = this;
+    app::openUrlImpl = &RecordUrl;
+    app::messageBoxImpl = &RecordMessage;
+    app::endProgramImpl = &RecordEnd;
+}
+
+ShellRecorder::~ShellRecorder()
+{
+    app::openUrlImpl = &app::SystemOpenUrl;
+    app::messageBoxImpl = &app::SystemMessageBox;
+    app::endProgramImpl = &app::SystemEndProgram;
+    recorder = nullptr;
+}
+
+void RunSoon(int delayMilliseconds, std::function<void()> action)
+{
+    UINT_PTR id = SetTimer(nullptr, 0, UINT(delayMilliseconds), &Fire);
+    Pending()[id] = std::move(action);
+}
+
+}  // namespace apptest

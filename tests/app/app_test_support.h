@@ -1,0 +1,43 @@
+// Helpers for driving the program's real windows in-process: pumping messages, clicking by
+// form name, and recording what the windows ask of the shell.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+
+namespace apptest {
+
+// Handles queued messages for a while (bounded), so posted clicks and deferred requests run.
+void Pump(int milliseconds = 50);
+// Posts a press and release of the left button at a point of the control (client coordinates).
+void PostClick(HWND control, int x = 3, int y = 3);
+// The rectangle of a window relative to its parent's client area.
+RECT RectInParent(HWND window);
+std::string WindowText(HWND window);
+
+// Captures OpenUrl and ShowMessage calls while alive, restoring the system versions after.
+class ShellRecorder {
+public:
+    ShellRecorder();
+    ~ShellRecorder();
+    ShellRecorder(const ShellRecorder&) = delete;
+    ShellRecorder& operator=(const ShellRecorder&) = delete;
+
+    std::vector<std::string> urls;
+    struct Message {
+        std::string text, title;
+        unsigned flags;
+    };
+    std::vector<Message> messages;
+    std::vector<int> endCodes;
+};
+
+// Runs action from inside whatever message loop is running after delay milliseconds.
+void RunSoon(int delayMilliseconds, std::function<void()> action);
+
+}  // namespace apptest

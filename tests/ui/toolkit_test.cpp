@@ -1,0 +1,257 @@
+// The form toolkit on real windows: lookup by form name, creation event, deferred destruction,
+// the window-closed rule, modal opening, Esc, pages, dragging and the exit routine list.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/form.h"
+#include "ui/runtime.h"
+#include "ui/text.h"
+
+namespace {
+
+void Pump(int milliseconds = 30)
+{
+    DWORD end = GetTickCount() + DWORD(milliseconds);
+    do {
+        ui::PumpPendingMessages();
+        Sleep(1);
+    } while (int(end - GetTickCount()) > 0);
+}
+
+bool QuitPosted(int* code = nullptr)
+{
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        return false;
+    if (code)
+        *code = int(message.wParam);
+    return true;
+}
+
+// A small form with one of each kind that matters for input.
+ui::FormSpec Sample(const char* name = "Sample")
+{
+    using ui::Kind;
+    ui::FormSpec form{.name = name, .width = 300, .height = 200};
+    form.controls = {
+        {.name = "框", .kind = Kind::FrameBox, .rect = {0, 0, 300, 60}, .background = ui::kMaroon},
+        {.name = "图", .kind = Kind::Picture, .parent = "框", .rect = {4, 4, 16, 16}},
+        {.name = "标签", .kind = Kind::Label, .parent = "框", .rect = {30, 0, 100, 24}, .text = "标题"},
+        {.name = "按钮", .kind = Kind::ImageButton, .parent = "框", .rect = {200, 0, 30, 25}, .text = "×"},
+        {.name = "页", .kind = Kind::PageContainer, .rect = {0, 60, 300, 140}, .pageCount = 3},
+        {.name = "列表", .kind = Kind::ReportList, .parent = "页", .rect = {0, 0, 300, 100}, .page = 0,
+         .columns = {{"序号", 40}}},
+        {.name = "输入", .kind = Kind::Edit, .parent = "页", .rect = {0, 110, 100, 24}, .page = 1,
+         .passwordMask = '*'},
+        {.name = "隐藏", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 10, 10}, .page = 1, .visible = false},
+    };
+    return form;
+}
+
+class Toolkit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::Initialize(); }
+    void TearDown() override
+    {
+        ui::SetMessageLoopFlag(false);
+        for (ui::Form* form : ui::OpenForms())
+            DestroyWindow(form->Window());
+        Pump(5);
+        QuitPosted();
+    }
+};
+
+TEST_F(Toolkit, ControlsAreFoundByFormName)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {});
+    ASSERT_NE(form, nullptr);
+    for (const ui::ControlSpec& spec : form->Spec().controls)
+        EXPECT_NE(ui::FindControl(*form, spec.name), nullptr) << spec.name;
+    EXPECT_EQ(ui::FindControl(*form, "不存在"), nullptr);
+    EXPECT_EQ(form->Text("标签"), "标题");
+    form->SetText("标签", "新的文字");
+    EXPECT_EQ(form->Text("标签"), "新的文字");
+    EXPECT_EQ(ui::FindOpenForm("Sample"), form);
+}
+
+TEST_F(Toolkit, CreatedRunsBeforeTheWindowIsShown)
+{
+    bool visibleInHandler = true;
+    HWND seen = nullptr;
+    ui::Form* form = ui::Form::Load(Sample(), {{"", ui::Event::Created, [&](ui::Form& f) {
+                                                    seen = f.Window();
+                                                    visibleInHandler = IsWindowVisible(f.Window());
+                                                }}});
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(seen, form->Window());
+    EXPECT_FALSE(visibleInHandler);
+    EXPECT_TRUE(IsWindowVisible(form->Window()));
+}
+
+TEST_F(Toolkit, DestructionRequestedDuringCreationIsCarriedOutByTheLoop)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {{"", ui::Event::Created, [](ui::Form& f) { f.RequestDestroy(); }}});
+    ASSERT_NE(form, nullptr) << "still exists when creation ends, so it is shown";
+    HWND window = form->Window();
+    EXPECT_TRUE(IsWindowVisible(window));
+    ui::SetMessageLoopFlag(true);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    int code = -1;
+    EXPECT_TRUE(QuitPosted(&code)) << "the last window's destruction ends the loop";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Toolkit, WindowClosedRuleNeedsTheLoopFlagAndTheLastWindow)
+{
+    ui::Form* first = ui::Form::Load(Sample("A"), {});
+    ui::Form* second = ui::Form::Load(Sample("B"), {});
+    ASSERT_TRUE(first && second);
+    DestroyWindow(first->Window());
+    EXPECT_FALSE(QuitPosted()) << "flag still false";
+    ui::SetMessageLoopFlag(true);
+    HWND hidden = second->Window();
+    ShowWindow(hidden, SW_HIDE);
+    ui::Form* third = ui::Form::Load(Sample("C"), {});
+    DestroyWindow(third->Window());
+    EXPECT_FALSE(QuitPosted()) << "a hidden window still counts as open";
+    DestroyWindow(hidden);
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(Toolkit, EscClosesTheFormWhereverTheFocusIs)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {});
+    ASSERT_NE(form, nullptr);
+    HWND window = form->Window();
+    HWND list = ui::FindControl(*form, "列表");
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(Toolkit, PagesShowOnlyTheirOwnControls)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {});
+    ASSERT_NE(form, nullptr);
+    HWND list = ui::FindControl(*form, "列表");
+    HWND edit = ui::FindControl(*form, "输入");
+    HWND hidden = ui::FindControl(*form, "隐藏");
+    EXPECT_EQ(form->CurrentPage("页"), 0);
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_FALSE(IsWindowVisible(edit));
+    form->SelectPage("页", 1);
+    EXPECT_EQ(form->CurrentPage("页"), 1);
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_TRUE(IsWindowVisible(edit));
+    EXPECT_FALSE(IsWindowVisible(hidden)) << "a control made hidden stays hidden on its page";
+    form->SelectPage("页", 7);  // no such page
+    EXPECT_EQ(form->CurrentPage("页"), 1);
+}
+
+TEST_F(Toolkit, ModalFormDisablesTheOthersUntilItCloses)
+{
+    ui::Form* main = ui::Form::Load(Sample("Main"), {});
+    ASSERT_NE(main, nullptr);
+    HWND mainWindow = main->Window();
+    bool disabledMeanwhile = false;
+    bool modalEnabled = false;
+    ui::FormSpec dialog = Sample("Dialog");
+    ui::Form::OpenModal(dialog, {{"", ui::Event::Created, [&](ui::Form& f) {
+                                      disabledMeanwhile = !IsWindowEnabled(mainWindow);
+                                      modalEnabled = IsWindowEnabled(f.Window());
+                                      PostMessageW(f.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+                                  }}});
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(modalEnabled);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(ui::FindOpenForm("Dialog"), nullptr);
+}
+
+TEST_F(Toolkit, ClicksAndTextEventsReachTheHandlerTable)
+{
+    int clicks = 0, changes = 0, focus = 0, downs = 0;
+    ui::Form* form = ui::Form::Load(Sample(), {
+                                                  {"按钮", ui::Event::Clicked, [&](ui::Form&) { ++clicks; }},
+                                                  {"输入", ui::Event::TextChanged, [&](ui::Form&) { ++changes; }},
+                                                  {"输入", ui::Event::GotFocus, [&](ui::Form&) { ++focus; }},
+                                                  {"标签", ui::Event::MouseDown, [&](ui::Form&) { ++downs; }},
+                                              });
+    ASSERT_NE(form, nullptr);
+    HWND button = ui::FindControl(*form, "按钮");
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    PostMessageW(ui::FindControl(*form, "标签"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 1);
+    form->SelectPage("页", 1);
+    HWND edit = ui::FindControl(*form, "输入");
+    SetFocus(edit);
+    SetWindowTextW(edit, L"abc");
+    EXPECT_EQ(focus, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+// Press at `from`, move by (30, 20), release; returns how far the window moved.
+POINT Drag(HWND target, POINT from)
+{
+    HWND root = GetAncestor(target, GA_ROOT);
+    RECT before, after;
+    GetWindowRect(root, &before);
+    PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    PostMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 30, from.y + 20));
+    PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(from.x + 30, from.y + 20));
+    Pump();
+    GetWindowRect(root, &after);
+    return {after.left - before.left, after.top - before.top};
+}
+
+TEST_F(Toolkit, DraggingMovesTheWindowOnlyFromFramePictureOrWindow)
+{
+    ui::FormSpec spec = Sample();
+    spec.controls[0].rect.width = 280;  // leaves a strip of the bare window at the right
+    ui::Form* form = ui::Form::Load(spec, {});
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        const char* control;
+        bool moves;
+    };
+    for (Case c : {Case{"框", true}, Case{"图", true}, Case{"", true}, Case{"标签", false}, Case{"按钮", false},
+                   Case{"列表", false}}) {
+        SCOPED_TRACE(c.control);
+        HWND target = *c.control ? ui::FindControl(*form, c.control) : form->Window();
+        POINT from = *c.control ? POINT{5, 5} : POINT{290, 10};
+        POINT moved = Drag(target, from);
+        if (c.moves) {
+            EXPECT_EQ(moved.x, 30);
+            EXPECT_EQ(moved.y, 20);
+        } else {
+            EXPECT_EQ(moved.x, 0);
+            EXPECT_EQ(moved.y, 0);
+        }
+    }
+}
+
+int exitCalls = 0;
+void CountExit()
+{
+    ++exitCalls;
+}
+
+TEST(ExitRoutines, RegisteringTwiceRunsOnceAndOnlyOnce)
+{
+    exitCalls = 0;
+    ui::RegisterExitRoutine(&CountExit);
+    ui::RegisterExitRoutine(&CountExit);
+    ui::RunExitRoutines();
+    EXPECT_EQ(exitCalls, 1);
+    ui::RunExitRoutines();
+    EXPECT_EQ(exitCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "ui/control.h"
+
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+constexpr wchar_t kControlProp[] = L"JvControl";
+}
+
+bool Control::Reflect(UINT, WPARAM, LPARAM, LRESULT&)
+{
+    return false;
+}
+
+void Control::Raise(Event event)
+{
+    form_.Dispatch(spec_.name, event);
+}
+
+void Control::Attach(HWND window)
+{
+    window_ = window;
+    SetPropW(window, kControlProp, reinterpret_cast<HANDLE>(this));
+}
+
+Control* ControlFromWindow(HWND window)
+{
+    return window ? reinterpret_cast<Control*>(GetPropW(window, kControlProp)) : nullptr;
+}
+
+bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    HWND child = nullptr;
+    switch (message) {
+    case WM_COMMAND:
+        child = reinterpret_cast<HWND>(lParam);
+        break;
+    case WM_NOTIFY:
+        child = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+        break;
+    case WM_DRAWITEM:
+        child = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+        break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+        child = reinterpret_cast<HWND>(lParam);
+        break;
+    default:
+        return false;
+    }
+    Control* control = ControlFromWindow(child);
+    return control && control->Reflect(message, wParam, lParam, result);
+}
+
+}  // namespace ui
+
+#include "ui/controls.h"
+
+namespace ui {
+
+std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& spec, HWND parent)
+{
+    switch (spec.kind) {
+    case Kind::FrameBox:
+        return MakeFrameBox(form, spec, parent);
+    case Kind::ImageButton:
+        return MakeImageButton(form, spec, parent);
+    case Kind::Label:
+        return MakeLabel(form, spec, parent);
+    case Kind::Picture:
+        return MakePictureBox(form, spec, parent);
+    case Kind::Edit:
+        return MakeEditBox(form, spec, parent);
+    case Kind::PageContainer:
+        return MakePageContainer(form, spec, parent);
+    case Kind::Tree:
+        return MakeTreeView(form, spec, parent);
+    case Kind::ReportList:
+        return MakeReportList(form, spec, parent);
+    }
+    return nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+// A control of a form: one Win32 child window and the ControlSpec row it was made from.
+// Containers reflect WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM to the control that
+// sent them, so each kind decodes its own notifications and raises typed events.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "ui/form_spec.h"
+
+namespace ui {
+
+class Form;
+
+class Control {
+public:
+    Control(Form& form, const ControlSpec& spec) : form_(form), spec_(spec) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    HWND Window() const { return window_; }
+    const ControlSpec& Spec() const { return spec_; }
+    Form& Owner() const { return form_; }
+
+    // Notification or colour request from the parent; true when handled, with its result.
+    virtual bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Labels are drawn by their parent, so their text can run past their own rectangle.
+    virtual void PaintOnParent(HDC) {}
+    // Called when the window's text changed through SetText.
+    virtual void TextChanged() {}
+
+    void Raise(Event event);
+
+protected:
+    // Records the window and tags it so containers and FindControl can map it back.
+    void Attach(HWND window);
+
+    HWND window_ = nullptr;
+
+private:
+    Form& form_;
+    ControlSpec spec_;
+};
+
+// The control a child window belongs to, or nullptr.
+Control* ControlFromWindow(HWND window);
+
+// Asks the parent's reflection target; true when a control handled the message.
+bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Creates the control's window as a child of parent. Returns nullptr when creation failed.
+std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& spec, HWND parent);
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+// Edit box: the system edit control with its own colours, alignment, font and password mask.
+#include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/paint.h"
+#include "ui/text.h"
+
+namespace ui {
+
+namespace {
+
+class EditBox final : public Control {
+public:
+    using Control::Control;
+
+    bool Create(HWND parent)
+    {
+        const ControlSpec& spec = Spec();
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | (spec.visible ? WS_VISIBLE : 0);
+        style |= spec.align == Align::Center ? ES_CENTER : spec.align == Align::Right ? ES_RIGHT : ES_LEFT;
+        if (spec.passwordMask)
+            style |= ES_PASSWORD;
+        if (spec.border)
+            style |= WS_BORDER;
+        HWND window = CreateWindowExW(0, L"EDIT", Widen(spec.text).c_str(), style, spec.rect.x, spec.rect.y,
+                                      spec.rect.width, spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
+                                      nullptr);
+        if (!window)
+            return false;
+        Attach(window);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(spec.font)), FALSE);
+        if (spec.passwordMask) {
+            std::wstring mask = Widen(std::string(1, spec.passwordMask));
+            SendMessageW(window, EM_SETPASSWORDCHAR, mask.empty() ? L'*' : mask[0], 0);
+        }
+        brush_.Reset(CreateSolidBrush(spec.background));
+        return true;
+    }
+
+    bool Reflect(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override
+    {
+        switch (message) {
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, Spec().textColour);
+            SetBkColor(dc, Spec().background);
+            result = reinterpret_cast<LRESULT>(brush_.Get());
+            return true;
+        }
+        case WM_COMMAND:
+            if (HIWORD(wParam) == EN_CHANGE)
+                Raise(Event::TextChanged);
+            else if (HIWORD(wParam) == EN_SETFOCUS)
+                Raise(Event::GotFocus);
+            else
+                return false;
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    GdiObject<HBRUSH> brush_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& spec, HWND parent)
+{
+    auto control = std::make_unique<EditBox>(form, spec);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+// A loaded form: one borderless top-level window and the controls of its FormSpec, looked up by
+// their form names. The UI layer owns every open form; a Form lives until its window is
+// destroyed, so keep the window handle (or the name) rather than the pointer across messages.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/control.h"
+#include "ui/form_spec.h"
+
+namespace ui {
+
+class Form {
+public:
+    // Creates the window and its controls, raises Created, then shows the window centred on
+    // the screen if it still exists. The result is nullptr when the window is already gone.
+    static Form* Load(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+    // Loads the form and runs a message loop until it is destroyed; every other open form is
+    // disabled meanwhile and enabled again afterwards.
+    static void OpenModal(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    HWND Window() const { return window_; }
+    const std::string& Name() const { return spec_.name; }
+    const FormSpec& Spec() const { return spec_; }
+
+    // The child window or control with this form name; nullptr when there is none.
+    HWND Find(std::string_view name) const;
+    Control* FindControlObject(std::string_view name) const;
+
+    // Page containers: shows the controls of page and hides those of every other page.
+    void SelectPage(std::string_view container, int page);
+    int CurrentPage(std::string_view container) const;
+
+    std::string Text(std::string_view name) const;
+    void SetText(std::string_view name, std::string_view text);
+
+    // Queues the destruction; the message loop carries it out.
+    void RequestDestroy();
+    void ShowCentred();
+
+    // Runs the handlers registered for (control, event).
+    void Dispatch(const std::string& control, Event event);
+
+    // The form's window procedure needs these.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    Form(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+    bool Create();
+    void PaintContent(HDC dc);
+
+    FormSpec spec_;
+    std::vector<HandlerSpec> handlers_;
+    HWND window_ = nullptr;
+    HWND toolTips_ = nullptr;  // owned by the window: destroyed with it
+    std::vector<std::unique_ptr<Control>> controls_;
+    HICON icon_ = nullptr;
+};
+
+HWND FindControl(const Form& form, std::string_view name);
+// The form of a top-level window, or nullptr.
+Form* FormFromWindow(HWND window);
+// The first open form with this name, or nullptr.
+Form* FindOpenForm(std::string_view name);
+std::vector<Form*> OpenForms();
+
+// Sent to a form window to destroy it from the message loop.
+extern const UINT kDestroyRequestMessage;
+// Handles Esc for the form the message's window belongs to; true when the key was used.
+bool TranslateFormKey(const MSG& message);
+
+}  // namespace ui

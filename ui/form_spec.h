@@ -1,0 +1,111 @@
+// Forms as tables: a window is described by one FormSpec (its controls, in creation order) and
+// one handler table (control name, event, action). Nothing here needs <windows.h>, so window
+// modules can keep their layout tables free of Win32 types.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Form;
+
+// 0x00BBGGRR, the layout of a Win32 COLORREF.
+using Colour = std::uint32_t;
+constexpr Colour Rgb(int r, int g, int b)
+{
+    return Colour(r) | (Colour(g) << 8) | (Colour(b) << 16);
+}
+constexpr Colour kBlack = Rgb(0, 0, 0);
+constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kMaroon = Rgb(128, 0, 0);
+
+enum class Kind { FrameBox, ImageButton, Label, Picture, Edit, PageContainer, Tree, ReportList };
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// height is the character height in pixels; 0 means the system's default GUI font.
+struct FontSpec {
+    int height = 0;
+    bool bold = false;
+    bool underline = false;
+    bool operator==(const FontSpec&) const = default;
+};
+inline constexpr const char* kStyledFace = "微软雅黑";
+
+enum class Align { Left, Center, Right };
+
+struct ButtonColours {
+    Colour text = kBlack, background = kWhite;
+    Colour hoverText = kBlack, hoverBackground = kWhite;
+    Colour focusText = kBlack, focusBackground = kWhite;
+};
+
+struct Column {
+    std::string title;
+    int width = 0;
+};
+
+// One row of a layout table. Only the fields a kind uses matter for it; fields are ordered so
+// that designated initialisers read like the layout tables.
+struct ControlSpec {
+    std::string name;
+    Kind kind = Kind::FrameBox;
+    std::string parent;  // empty: the window itself
+    Rect rect;
+    int page = -1;       // page of the parent page container; -1 when the parent is not one
+    std::string text;    // caption, label text or initial edit text
+    FontSpec font;
+    Colour textColour = kBlack;
+    Colour background = kWhite;
+    ButtonColours colours;
+    bool systemColours = false;
+    int image = 0;       // picture resource (RCDATA); 0: none
+    std::string toolTip;
+    Align align = Align::Left;
+    bool wordWrap = false;
+    bool handCursor = false;
+    bool visible = true;
+    bool border = false;
+    int outlineWidth = 0;  // frame box: solid outline drawn inside the rectangle; 0: none
+    Colour outlineColour = kBlack;
+    std::optional<Colour> fill;
+    char passwordMask = 0;  // edit box: 0 for a plain field
+    int pageCount = 0;      // page container
+    int imageWidth = 0, imageHeight = 0;  // tree: size of each image of its strip
+    std::vector<Column> columns;          // report list
+};
+
+struct FormSpec {
+    std::string name;
+    int width = 0, height = 0;
+    int icon = 0;          // icon resource; 0: no icon
+    Colour background = kMaroon;
+    std::vector<ControlSpec> controls;
+};
+
+enum class Event {
+    Created,           // the window, before it is first shown
+    Clicked,           // image button
+    MouseDown,         // left button pressed on a label, picture or frame box
+    SelectionChanged,  // tree: the selected item changed, whatever the cause
+    RowActivated,      // report list: double-click on a row, or Enter
+    TextChanged,       // edit box
+    GotFocus,          // edit box
+};
+
+using Action = std::function<void(Form&)>;
+
+struct HandlerSpec {
+    std::string control;  // empty: the window itself
+    Event event = Event::Clicked;
+    Action action;
+};
+
+}  // namespace ui

@@ -1,0 +1,138 @@
+// Image button: a flat owner-drawn push button without border or focus rectangle, showing a
+// picture or a caption in one of six colours (normal, hover, focused), with a hand cursor and an
+// optional tool tip (added by the form).
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/image.h"
+#include "ui/paint.h"
+#include "ui/text.h"
+
+namespace ui {
+
+namespace {
+
+class ImageButton final : public Control {
+public:
+    using Control::Control;
+
+    ~ImageButton() override
+    {
+        if (window_)
+            RemoveWindowSubclass(window_, &ImageButton::Subclass, 0);
+    }
+
+    bool Create(HWND parent)
+    {
+        const ControlSpec& spec = Spec();
+        picture_ = Picture::FromResource(spec.image);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (spec.visible ? WS_VISIBLE : 0);
+        HWND window = CreateWindowExW(0, L"BUTTON", Widen(spec.text).c_str(), style, spec.rect.x, spec.rect.y,
+                                      spec.rect.width, spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
+                                      nullptr);
+        if (!window)
+            return false;
+        Attach(window);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(spec.font)), FALSE);
+        SetWindowSubclass(window, &ImageButton::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+        return true;
+    }
+
+    bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        if (message == WM_DRAWITEM) {
+            Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        }
+        if (message == WM_COMMAND) {
+            // A quick second press arrives as a double-click notification: it is a click too.
+            WORD code = HIWORD(wParam);
+            if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+                Raise(Event::Clicked);
+                result = 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void TextChanged() override { InvalidateRect(window_, nullptr, FALSE); }
+
+private:
+    void Draw(const DRAWITEMSTRUCT& item)
+    {
+        const ControlSpec& spec = Spec();
+        COLORREF text, background;
+        if (spec.systemColours) {
+            text = GetSysColor(COLOR_BTNTEXT);
+            background = GetSysColor(hover_ ? COLOR_3DLIGHT : COLOR_BTNFACE);
+        } else if (hover_) {
+            text = spec.colours.hoverText;
+            background = spec.colours.hoverBackground;
+        } else if (item.itemState & ODS_FOCUS) {
+            text = spec.colours.focusText;
+            background = spec.colours.focusBackground;
+        } else {
+            text = spec.colours.text;
+            background = spec.colours.background;
+        }
+        FillSolid(item.hDC, item.rcItem, background);
+        if (!picture_.Empty()) {
+            picture_.DrawCentred(item.hDC, item.rcItem);
+            return;
+        }
+        int length = GetWindowTextLengthW(window_);
+        std::wstring caption(length + 1, L'\0');
+        caption.resize(GetWindowTextW(window_, caption.data(), length + 1));
+        SelectGuard font(item.hDC, GetFont(spec.font));
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, text);
+        RECT rect = item.rcItem;
+        DrawTextW(item.hDC, caption.c_str(), int(caption.size()), &rect,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+
+    static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR data)
+    {
+        auto* self = reinterpret_cast<ImageButton*>(data);
+        switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649) /* IDC_HAND */));
+            return TRUE;
+        case WM_MOUSEMOVE:
+            if (!self->hover_) {
+                self->hover_ = true;
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+                TrackMouseEvent(&track);
+                InvalidateRect(window, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            self->hover_ = false;
+            InvalidateRect(window, nullptr, FALSE);
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, &ImageButton::Subclass, 0);
+            self->window_ = nullptr;
+            break;
+        }
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    Picture picture_;
+    bool hover_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& spec, HWND parent)
+{
+    auto control = std::make_unique<ImageButton>(form, spec);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+// Transparent label: its parent draws the text (so it may run past the label's rectangle and
+// the parent's paint shows through); the label's own window only takes the mouse input.
+#include "ui/controls.h"
+#include "ui/custom_control.h"
+#include "ui/fonts.h"
+#include "ui/paint.h"
+#include "ui/text.h"
+
+namespace ui {
+
+namespace {
+
+class Label final : public CustomControl {
+public:
+    using CustomControl::CustomControl;
+
+    bool Create(HWND parent)
+    {
+        if (!CreateWindowOf(L"JvLabel", parent, WS_CLIPSIBLINGS, 0))
+            return false;
+        SetWindowTextW(window_, Widen(Spec().text).c_str());
+        return true;
+    }
+
+    void PaintOnParent(HDC dc) override
+    {
+        const ControlSpec& spec = Spec();
+        int length = GetWindowTextLengthW(window_);
+        if (length == 0)
+            return;
+        std::wstring text(length + 1, L'\0');
+        text.resize(GetWindowTextW(window_, text.data(), length + 1));
+        RECT rect = RectInParent(window_);
+        SelectGuard font(dc, GetFont(spec.font));
+        int oldMode = SetBkMode(dc, TRANSPARENT);
+        COLORREF oldColour = SetTextColor(dc, spec.textColour);
+        UINT format = DT_NOCLIP | DT_NOPREFIX;
+        format |= spec.align == Align::Center ? DT_CENTER : spec.align == Align::Right ? DT_RIGHT : DT_LEFT;
+        format |= spec.wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
+        DrawTextW(dc, text.c_str(), int(text.size()), &rect, format);
+        SetTextColor(dc, oldColour);
+        SetBkMode(dc, oldMode);
+    }
+
+    void TextChanged() override
+    {
+        // The parent draws the text, and it may reach outside the label.
+        RedrawWindow(GetParent(window_), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window_, &paint);
+            PaintParentContent(window_, dc);
+            EndPaint(window_, &paint);
+            return 0;
+        }
+        case WM_SHOWWINDOW:
+            // The text is drawn by the parent, which must forget or learn it.
+            InvalidateRect(GetParent(window_), nullptr, TRUE);
+            break;
+        case WM_SETCURSOR:
+            if (Spec().handCursor) {
+                SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649) /* IDC_HAND */));
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            Raise(Event::MouseDown);
+            return 0;
+        }
+        return CustomControl::Handle(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& spec, HWND parent)
+{
+    auto control = std::make_unique<Label>(form, spec);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,67 @@
+// Drawing shared by the containers: transparent children ask their parent to paint its own
+// content (background and the texts of its labels) into their DC, so what lies behind them
+// shows through.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+// Sent to a container: paint your content into the DC (WPARAM), in your client coordinates.
+extern const UINT kPaintContentMessage;
+
+void PaintParentContent(HWND child, HDC dc);
+// Draws the text of every visible label that is a direct child of container.
+void PaintChildLabels(HWND container, HDC dc);
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+
+// A selected GDI object, put back when the scope ends.
+class SelectGuard {
+public:
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
+    ~SelectGuard()
+    {
+        if (old_)
+            SelectObject(dc_, old_);
+    }
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// A GDI object owned by its holder.
+template <typename Handle>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(Handle handle) : handle_(handle) {}
+    ~GdiObject() { Reset(); }
+    GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    GdiObject& operator=(GdiObject&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+
+    Handle Get() const { return handle_; }
+    void Reset(Handle handle = nullptr)
+    {
+        if (handle_)
+            DeleteObject(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+// Picture box: one stored picture, centred; pressing on it drags the window.
+#include "ui/controls.h"
+#include "ui/custom_control.h"
+#include "ui/drag.h"
+#include "ui/image.h"
+#include "ui/paint.h"
+
+namespace ui {
+
+namespace {
+
+class PictureBox final : public CustomControl {
+public:
+    using CustomControl::CustomControl;
+
+    bool Create(HWND parent)
+    {
+        picture_ = Picture::FromResource(Spec().image);
+        return CreateWindowOf(L"JvPicture", parent, WS_CLIPSIBLINGS, 0);
+    }
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window_, &paint);
+            PaintParentContent(window_, dc);
+            RECT client;
+            GetClientRect(window_, &client);
+            picture_.DrawCentred(dc, client);
+            EndPaint(window_, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            Raise(Event::MouseDown);
+            HandleDragMessage(window_, message, wParam, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (HandleDragMessage(window_, message, wParam, lParam))
+                return 0;
+            break;
+        }
+        return CustomControl::Handle(message, wParam, lParam);
+    }
+
+    Picture picture_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& spec, HWND parent)
+{
+    auto control = std::make_unique<PictureBox>(form, spec);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
+}  // namespace ui

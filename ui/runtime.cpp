@@ -1,0 +1,137 @@
+#include "ui/runtime.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/fonts.h"
+#include "ui/form.h"
+#include "ui/image.h"
+#include "ui/registry.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<std::unique_ptr<Form>>& Forms()
+{
+    static std::vector<std::unique_ptr<Form>> forms;
+    return forms;
+}
+
+std::vector<ExitRoutine>& ExitRoutines()
+{
+    static std::vector<ExitRoutine> routines;
+    return routines;
+}
+
+bool loopFlag = false;
+
+}  // namespace
+
+void Initialize()
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                       ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    StartPictureDecoder();
+}
+
+void RegisterExitRoutine(ExitRoutine routine)
+{
+    auto& routines = ExitRoutines();
+    if (routine && std::find(routines.begin(), routines.end(), routine) == routines.end())
+        routines.push_back(routine);
+}
+
+void RunExitRoutines()
+{
+    std::vector<ExitRoutine> routines;
+    routines.swap(ExitRoutines());
+    for (ExitRoutine routine : routines)
+        routine();
+}
+
+void SetMessageLoopFlag(bool on)
+{
+    loopFlag = on;
+}
+
+bool MessageLoopFlag()
+{
+    return loopFlag;
+}
+
+int RunMessageLoop()
+{
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (TranslateFormKey(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return got == 0 ? int(message.wParam) : 0;
+}
+
+bool PumpPendingMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(int(message.wParam));
+            return false;
+        }
+        if (TranslateFormKey(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+void Shutdown()
+{
+    ReleaseFonts();
+    StopPictureDecoder();
+}
+
+void Terminate(int exitCode)
+{
+    RunExitRoutines();
+    Shutdown();
+    ExitProcess(UINT(exitCode));
+}
+
+Form* AdoptForm(std::unique_ptr<Form> form)
+{
+    Forms().push_back(std::move(form));
+    return Forms().back().get();
+}
+
+void DiscardForm(Form* form)
+{
+    auto& forms = Forms();
+    forms.erase(std::remove_if(forms.begin(), forms.end(), [form](const auto& f) { return f.get() == form; }),
+                forms.end());
+}
+
+void FormDestroyed(Form* form)
+{
+    DiscardForm(form);
+    if (loopFlag && Forms().empty())
+        PostQuitMessage(0);
+}
+
+std::vector<Form*> OpenForms()
+{
+    std::vector<Form*> result;
+    for (const auto& form : Forms())
+        result.push_back(form.get());
+    return result;
+}
+
+}  // namespace ui

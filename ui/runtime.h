@@ -1,0 +1,34 @@
+// Process-wide state of the UI layer: initialisation, the exit routine list, the message loop
+// and its flag, and the end of the program.
+#pragma once
+
+namespace ui {
+
+using ExitRoutine = void (*)();
+
+// Common controls and the picture decoder. Call once on the UI thread before any form loads.
+void Initialize();
+
+// Adds a routine to the exit list; a routine already in the list is not added again.
+void RegisterExitRoutine(ExitRoutine routine);
+// Runs every registered routine once, in registration order, and empties the list, so a
+// later call (or a later EndProgram) runs nothing twice.
+void RunExitRoutines();
+
+// Once true, the destruction of the last open form posts a quit request with code 0.
+void SetMessageLoopFlag(bool on);
+bool MessageLoopFlag();
+
+// Runs the loop until a quit request arrives; returns its code.
+int RunMessageLoop();
+// Handles every message already queued, then returns; false once a quit request was seen
+// (the request is put back, so an outer loop still sees it).
+bool PumpPendingMessages();
+
+// Releases what the UI layer holds (fonts, picture decoder). Open windows are left alone.
+void Shutdown();
+
+// Runs the exit routines, releases the UI layer and ends the process with the code.
+[[noreturn]] void Terminate(int exitCode);
+
+}  // namespace ui

@@ -1,0 +1,72 @@
+// Tree: the system tree view, with an image list cut from one stored picture strip.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/image.h"
+#include "ui/paint.h"
+
+namespace ui {
+
+namespace {
+
+class TreeView final : public Control {
+public:
+    using Control::Control;
+
+    ~TreeView() override
+    {
+        if (images_)
+            ImageList_Destroy(images_);
+    }
+
+    bool Create(HWND parent)
+    {
+        const ControlSpec& spec = Spec();
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                      (spec.visible ? WS_VISIBLE : 0) | (spec.border ? WS_BORDER : 0);
+        HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style, spec.rect.x, spec.rect.y, spec.rect.width,
+                                      spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!window)
+            return false;
+        Attach(window);
+        SendMessageW(window, TVM_SETTEXTCOLOR, 0, spec.textColour);
+        SendMessageW(window, TVM_SETBKCOLOR, 0, spec.background);
+        if (spec.imageWidth > 0 && spec.imageHeight > 0) {
+            images_ = ImageList_Create(spec.imageWidth, spec.imageHeight, ILC_COLOR32, 5, 1);
+            Picture strip = Picture::FromResource(spec.image);
+            GdiObject<HBITMAP> bitmap(strip.ToBitmap());
+            if (bitmap.Get())
+                ImageList_Add(images_, bitmap.Get(), nullptr);
+            SendMessageW(window, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+        }
+        return true;
+    }
+
+    bool Reflect(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override
+    {
+        if (message != WM_NOTIFY)
+            return false;
+        UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGEDA) {
+            Raise(Event::SelectionChanged);
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    HIMAGELIST images_ = nullptr;  // owned: the tree does not destroy its image list
+};
+
+}  // namespace
+
+std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& spec, HWND parent)
+{
+    auto control = std::make_unique<TreeView>(form, spec);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
+}  // namespace ui
