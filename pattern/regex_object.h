@@ -1,0 +1,81 @@
+// A regular expression run by the system's scripting component "VBScript.RegExp", reached by
+// member name through automation. One pattern, three options, one subject; the matches of the
+// last run are kept and handed out with 1-based numbering. Nothing here reports an error: a
+// failed automation call gives false, 0 or the empty text.
+//
+// An instance belongs to the thread that created it: it initialises COM for that thread when it is
+// made and ends that use when it is destroyed, after releasing every object it holds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pattern/com_ptr.h"
+#include "pattern/dispatch.h"
+
+class RegexObject {
+public:
+    RegexObject();
+
+    // The operations keep this order; it is the order of the class's operation table.
+    virtual ~RegexObject();
+    // Copies are explicit: this instance takes references to the other's component object and
+    // matches and a copy of its subject, and keeps its own COM use. Both must live on one thread.
+    virtual void CopyFrom(const RegexObject& other);
+    // Creates a fresh component, sets its options and pattern, and runs it over `subject`. True when
+    // the run produced a matches collection, even an empty one; false when it did not (for example
+    // for an invalid pattern). Defaults: not case-sensitive, multi-line, global.
+    virtual bool Run(std::string_view pattern, std::string_view subject,
+                     std::optional<bool> caseSensitive = {}, std::optional<bool> multiLine = {},
+                     std::optional<bool> global = {});
+    // Does nothing; keeps its place in the table.
+    virtual void Reserved();
+    // The component's current pattern; empty before the first Run.
+    virtual std::string GetPattern() const;
+    // The last subject with the last run's matches replaced, in the component's syntax ("$1").
+    virtual std::string ReplaceMatches(std::string_view replacement) const;
+    virtual int MatchCount() const;
+    // The n-th match (from 1). When `position` is given it receives a 0-based byte offset: the
+    // first occurrence of the match text in the subject from byte FirstIndex on (the component's
+    // offset in UTF-16 units, used as a 1-based byte position), or -2 when there is none.
+    virtual std::string MatchText(int n, int* position = nullptr) const;
+    // Capture group k (from 1) of the n-th match; empty for a group that took no part. `position`
+    // as for MatchText, searched from the enclosing match's FirstIndex.
+    virtual std::string SubMatchText(int n, int k, int* position = nullptr) const;
+    // The number of capture groups, read from the first match; 0 without a match.
+    virtual int SubMatchCount() const;
+
+    RegexObject(const RegexObject&) = delete;
+    RegexObject& operator=(const RegexObject&) = delete;
+
+private:
+    // Identifiers of the members used, looked up by name on first use after each Run.
+    struct Members {
+        automation::Member ignoreCase{L"IgnoreCase"};
+        automation::Member multiline{L"Multiline"};
+        automation::Member singleline{L"Singleline"};
+        automation::Member global{L"Global"};
+        automation::Member pattern{L"Pattern"};
+        automation::Member execute{L"Execute"};
+        automation::Member replace{L"Replace"};
+        automation::Member matchesCount{L"Count"};
+        automation::Member matchesItem{L"Item"};
+        automation::Member value{L"Value"};
+        automation::Member firstIndex{L"FirstIndex"};
+        automation::Member subMatches{L"SubMatches"};
+        automation::Member subMatchesItem{L"Item"};
+        automation::Member subMatchesCount{L"Count"};
+    };
+
+    automation::ComPtr<IDispatch> Match(int n) const;
+    automation::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
+    int PositionOf(const std::string& found, IDispatch* match) const;
+
+    // Declared first so that it ends last, after every reference below is released.
+    automation::ComUse comUse_;
+    automation::ComPtr<IDispatch> component_;
+    automation::ComPtr<IDispatch> matches_;
+    std::string subject_;
+    mutable Members members_;
+};

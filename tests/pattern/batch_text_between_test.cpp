@@ -1,0 +1,102 @@
+#include "pattern/batch_text_between.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using std::nullopt;
+
+struct Case {
+    const char* what;
+    std::string text;
+    std::string startMarker;
+    std::string endMarker;
+    TextArray expected;
+    std::optional<int> maxLength = nullopt;
+    std::string prefix = {};
+    std::string suffix = {};
+    std::optional<bool> keepStart = nullopt;
+    std::optional<bool> keepEnd = nullopt;
+};
+
+void Check(const Case& c)
+{
+    SCOPED_TRACE(c.what);
+    TextArray result = {"left over"};
+    const int count = BatchTextBetween(c.text, c.startMarker, c.endMarker, result, c.maxLength, c.prefix,
+                                       c.suffix, c.keepStart, c.keepEnd);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(count, static_cast<int>(result.size()));
+}
+
+TEST(BatchTextBetween, Extraction)
+{
+    const Case cases[] = {
+        {"sections", "<a>x(1)(2)<b>y(3)<", ">", "<", {"x(1)(2)", "y(3)"}},
+        {"line feed between markers", ">a\n<b>c<", ">", "<", {"c"}},
+        {"CR LF between markers", ">a\r\n<b>c<\r\n>d<", ">", "<", {"c", "d"}},
+        {"brackets are escaped", "a[b]c", "[", "]", {"b"}},
+        {"all nine escaped characters", "?*+[](){}x?*+[](){}", "?*+[](){}", "?*+[](){}", {"x"}},
+        {"markers ignore case", "XaY", "x", "y", {"a"}},
+        {"dot is not escaped", "azb1>", "a.b", ">", {"1"}},
+        {"a bar keeps its meaning: a|b(.*?);", "a|b1;", "a|b", ";", {"", "1"}},
+        {"lazy: the first end marker", "[1]2]", "[", "]", {"1"}},
+        {"empty items", "<><>", "<", ">", {"", ""}},
+        {"matches do not overlap", "'a'b'", "'", "'", {"a"}},
+        {"an end marker is not reused as a start marker", "<a>b<c>d<", ">", "<", {"b", "d"}},
+        {"empty text", "", ">", "<", {}},
+        {"no markers", "abc", ">", "<", {}},
+        {"a lone backslash makes the pattern invalid", "\\x", "\\", "x", {}},
+        {"catalog lines", "<工具箱>(101)_认识工具箱$(102)_移动&<br>\r\n<调色>(401)_曲线$<br>\r\n", ">", "<",
+         {"(101)_认识工具箱$(102)_移动&", "(401)_曲线$"}},
+        {"Chinese markers", "前【图层】中【蒙版】后", "【", "】", {"图层", "蒙版"}},
+        // The second bytes of 箋 and 禰 are { and [; escaping them would break the characters.
+        {"markers with bracket-like second bytes", "箋1禰箋二禰", "箋", "禰", {"1", "二"}},
+        {"Chinese items from a mixed line", "<a>中文<b>English<", ">", "<", {"中文", "English"}},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(BatchTextBetween, MaximumLengthPrefixSuffixAndMarkers)
+{
+    const Case cases[] = {
+        {"maximum length", "[1][22][333]", "[", "]", {"1", "22"}, 2},
+        {"maximum 0 is no maximum", "[1][22][333]", "[", "]", {"1", "22", "333"}, 0},
+        {"maximum counts bytes", "[中][中文]", "[", "]", {"中"}, 3},
+        {"negative maximum leaves everything out", "[1][22]", "[", "]", {}, -1},
+        {"prefix and suffix", "[1][2]", "[", "]", {"P1S", "P2S"}, nullopt, "P", "S"},
+        {"maximum before prefix and suffix", "[1][22]", "[", "]", {"P1S"}, 1, "P", "S"},
+        {"start marker kept", "[1]", "[", "]", {"[P1S"}, nullopt, "P", "S", true},
+        {"end marker kept", "[1]", "[", "]", {"P1S]"}, nullopt, "P", "S", false, true},
+        {"both kept", "[1]", "[", "]", {"[P1S]"}, nullopt, "P", "S", true, true},
+        {"both kept under a maximum: start marker only", "[1][22]", "[", "]", {"[P1S"}, 1, "P", "S", true,
+         true},
+        {"end marker kept under a maximum", "[1][22]", "[", "]", {"P1S]"}, 1, "P", "S", false, true},
+        {"markers kept as given, not as matched", "X1y", "x", "Y", {"x1Y"}, nullopt, "", "", true, true},
+        {"Chinese prefix and markers", "【图层】", "【", "】", {"【：图层】"}, nullopt, "：", "", true, true},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(BatchTextBetween, ReusedResultArray)
+{
+    TextArray result;
+    EXPECT_EQ(BatchTextBetween("[1][2][3]", "[", "]", result), 3);
+    EXPECT_EQ(BatchTextBetween("[4]", "[", "]", result), 1);
+    EXPECT_EQ(result, TextArray{"4"});
+    EXPECT_EQ(BatchTextBetween("", "[", "]", result), 0);
+    EXPECT_TRUE(result.empty());
+}
+
+TEST(BatchTextBetween, LeavesMarkersAlone)
+{
+    const std::string start = "[", end = "]";
+    TextArray result;
+    BatchTextBetween("[a]", start, end, result);
+    EXPECT_EQ(start, "[");
+    EXPECT_EQ(end, "]");
+}
+
+}  // namespace
