@@ -1,0 +1,19 @@
+// The two objects flash.dll holds for its whole life, made at process attach.
+#pragma once
+
+#include "player/flash_host/control_host.h"
+#include "player/flash_host/flash_host.h"
+
+namespace jv::flash {
+
+// The host of the current control; ends the process when an export runs before attach.
+ControlHost& Host();
+
+// The module's own reference to the hosted control.
+ObjectHolder*& ModuleHolder();
+
+// A holder from the process heap, with a reference of its own to `object` (empty for null).
+ObjectHolder* NewHolder(IUnknown* object);
+void ReleaseHolder(ObjectHolder* holder);
+
+}  // namespace jv::flash
