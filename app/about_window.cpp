@@ -28,7 +28,7 @@ ui::FormSpec MakeAboutWindowForm()
     introduction.wordWrap = true;
     c.push_back(introduction);
     c.push_back(WhiteLabel("版本说明", "外形框1", {10, 170, 350, 24}, "Jorvane版本：Bate（目前已是最新版本）", {}));
-    c.push_back(WhiteLabel("版权说明", "外形框1", {10, 194, 350, 24}, "版权所有 © Jorvane论坛，保留所有权利", {}));
+    c.push_back(WhiteLabel("版权说明", "外形框1", {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
     c.push_back(WhiteLabel("特别鸣谢", "外形框1", {10, 218, 350, 24},
                            std::string("特别鸣谢：") + kForumName + "（国内领先免费自学才成论坛）", {}));
     return form;

@@ -2,10 +2,6 @@
 
 namespace app {
 
-void RunVersionCheck(ui::Form&) {}
-void StartCatalogLoad(ui::Form&) {}
-void CategorySelectionChanged(ui::Form&) {}
-void TutorialRowActivated(ui::Form&) {}
 void SearchTextChanged(ui::Form&) {}
 void SearchGotFocus(ui::Form&) {}
 

@@ -13,3 +13,11 @@ void DestroyPlayer()
 }
 
 }  // namespace app
+
+namespace app {
+
+void PlayerCreate(HWND, int, int, int, int, int) {}
+void PlayerBackgroundColor(int) {}
+void PlayerMovie(const std::string&) {}
+
+}  // namespace app

@@ -1,6 +1,8 @@
-// Report list: the system list view in report mode with fixed columns.
+// Report list: the system list view in report mode with fixed columns, virtual rows.
 #include <windows.h>
 #include <commctrl.h>
+
+#include "ui/report_rows.h"
 
 #include "ui/controls.h"
 #include "ui/fonts.h"
@@ -18,7 +20,7 @@ public:
     {
         const ControlSpec& spec = Spec();
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                      LVS_NOSORTHEADER | (spec.visible ? WS_VISIBLE : 0) | (spec.border ? WS_BORDER : 0);
+                      LVS_NOSORTHEADER | LVS_OWNERDATA | (spec.visible ? WS_VISIBLE : 0) | (spec.border ? WS_BORDER : 0);
         HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, spec.rect.x, spec.rect.y, spec.rect.width,
                                       spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
@@ -50,6 +52,11 @@ public:
         if (message != WM_NOTIFY)
             return false;
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == LVN_GETDISPINFOW) {
+            ProvideCell(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+            result = 0;
+            return true;
+        }
         bool activated = header->code == NM_RETURN ||
                          (header->code == NM_DBLCLK && reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0);
         if (!activated)
@@ -58,9 +65,84 @@ public:
         result = 0;
         return true;
     }
+
+    std::vector<std::vector<std::string>> rows;
+
+private:
+    void ProvideCell(NMLVDISPINFOW& info)
+    {
+        LVITEMW& item = info.item;
+        if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+            return;
+        item.pszText[0] = L'\0';
+        if (item.iItem < 0 || size_t(item.iItem) >= rows.size())
+            return;
+        const auto& cells = rows[size_t(item.iItem)];
+        if (item.iSubItem < 0 || size_t(item.iSubItem) >= cells.size())
+            return;
+        // Converted only when drawn; the list copies the text before asking again.
+        cellBuffer_ = Widen(cells[size_t(item.iSubItem)]);
+        item.pszText = cellBuffer_.data();
+    }
+
+    std::wstring cellBuffer_;
 };
 
+ReportList* ReportListOf(HWND list)
+{
+    return dynamic_cast<ReportList*>(ControlFromWindow(list));
+}
+
 }  // namespace
+
+ReportRows::ReportRows(HWND list) : list_(list)
+{
+    ReportList* control = ReportListOf(list);
+    rows_ = control ? &control->rows : nullptr;
+}
+
+ReportRows::~ReportRows()
+{
+    if (!rows_)
+        return;
+    if (cleared_)
+        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list_, LVM_SETITEMCOUNT, rows_->size(), LVSICF_NOSCROLL);
+    InvalidateRect(list_, nullptr, FALSE);
+}
+
+void ReportRows::Clear()
+{
+    if (rows_)
+        rows_->clear();
+    cleared_ = true;
+}
+
+void ReportRows::Append(std::vector<std::string> cells)
+{
+    if (rows_)
+        rows_->push_back(std::move(cells));
+}
+
+int RowCount(HWND list)
+{
+    ReportList* control = ReportListOf(list);
+    return control ? int(control->rows.size()) : 0;
+}
+
+std::string CellText(HWND list, int row, int column)
+{
+    ReportList* control = ReportListOf(list);
+    if (!control || row < 0 || size_t(row) >= control->rows.size())
+        return {};
+    const auto& cells = control->rows[size_t(row)];
+    return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : std::string();
+}
+
+int FirstSelectedRow(HWND list)
+{
+    return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
 
 std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& spec, HWND parent)
 {

@@ -1,0 +1,78 @@
+#include "app/player_window.h"
+
+#include <windows.h>
+
+#include "app/main_window.h"
+#include "app/player_slot.h"
+#include "app/skin.h"
+#include "ui/form.h"
+
+namespace app {
+
+namespace {
+
+ui::FormSpec MakePlayerWindowForm()
+{
+    using ui::Kind;
+    ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
+    auto& c = form.controls;
+    c.push_back({.name = "屏蔽视频外链原视频1", .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
+    c.push_back({.name = "播放地址", .kind = Kind::Label, .rect = {8, 592, 784, 25}, .textColour = ui::kBlack,
+                 .visible = false});
+    c.push_back({.name = "屏蔽视频外链原视频", .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
+    c.push_back({.name = "屏蔽视频广告点击", .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
+    c.push_back({.name = "开始播放_超级按钮", .kind = Kind::ImageButton, .parent = "屏蔽视频广告点击",
+                 .rect = {249, 175, 500, 300}, .text = "点击我马上开始学习吧", .font = {16, true},
+                 .systemColours = true, .handCursor = true});
+    c.push_back(WhiteLabel("播放窗口标题", "屏蔽视频广告点击", {5, 0, 70, 24}, "正在播放：", {14}));
+    c.push_back(TitleButton("自绘皮肤_关闭", "屏蔽视频广告点击", {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
+    return form;
+}
+
+// The control's host window goes under the form's controls, which keep the mouse over it.
+void CreateControl(ui::Form& window)
+{
+    PlayerCreate(window.Window(), 0, 26, 1000, 600, 0);
+    PlayerBackgroundColor(4342338);  // 0x424242
+}
+
+void StartPlayback(ui::Form& window)
+{
+    PlayerMovie(window.Text("播放地址"));
+    if (HWND button = window.Find("开始播放_超级按钮"))
+        ShowWindow(button, SW_HIDE);
+}
+
+void ShowMainWindow()
+{
+    if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
+        ShowWindow(mainWindow->Window(), SW_SHOW);
+}
+
+}  // namespace
+
+const ui::FormSpec& PlayerWindowForm()
+{
+    static const ui::FormSpec form = MakePlayerWindowForm();
+    return form;
+}
+
+std::vector<ui::HandlerSpec> PlayerWindowHandlers()
+{
+    return {
+        {"", ui::Event::Created, &CreateControl},
+        {"开始播放_超级按钮", ui::Event::Clicked, &StartPlayback},
+        {"自绘皮肤_关闭", ui::Event::Clicked,
+         [](ui::Form& window) {
+             window.RequestDestroy();
+             ShowMainWindow();
+         }},
+    };
+}
+
+ui::Form* OpenPlayerWindow()
+{
+    return ui::Form::Load(PlayerWindowForm(), PlayerWindowHandlers());
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// The start-up version check: the first step of MainWindow's creation handler.
+#include <windows.h>
+
+#include "app/main_window_hooks.h"
+#include "app/shell_services.h"
+#include "app/site.h"
+#include "app/web_server.h"
+#include "catalog/catalog_reader.h"
+#include "catalog/text.h"
+#include "net/http.h"
+#include "ui/form.h"
+
+namespace app {
+
+namespace {
+
+// The server's number counts as newer only when it exceeds ours by more than this.
+constexpr double kTolerance = -0.0000001;
+
+}  // namespace
+
+void RunVersionCheck(ui::Form& mainWindow)
+{
+    const std::string body = HttpGet(WebServerUrl("/kest/Vditionh.txt"));
+    const std::string serverText = BytesToText(body.data(), body.size());
+    const double own = ToNumber(mainWindow.Text("版本号标签"));
+    const double server = ReadVersionNumber(serverText);
+    if (own - server < kTolerance) {
+        ShowMessage("检测到最新版本，请更新!", "提示", MB_OK);
+        OpenUrl(kWebSite);
+        // Deferred: start-up still shows the window, and the loop then destroys it and ends.
+        mainWindow.RequestDestroy();
+    }
+}
+
+}  // namespace app

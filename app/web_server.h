@@ -1,0 +1,16 @@
+// Where the catalog and version documents come from.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Host (and optional ":port") of the publisher's web server; the build's setting. Tests point
+// the program at their own server through it; the program never changes it.
+extern std::string webServerHost;
+
+// "http://" host path, for one of the server's documents.
+std::string WebServerUrl(std::string_view path);
+
+}  // namespace app

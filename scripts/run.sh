@@ -1,0 +1,65 @@
+#!/bin/bash
+# Builds Jorvane and starts it under Wine.
+#   scripts/run.sh [--win32] [--build-dir DIR] [--screenshot FILE]
+# --win32          build and run the product (i686, through Wine's WoW64 mode); default win64
+# --build-dir DIR  build tree to use (default build/win64 or build/win32, the presets' own)
+# --screenshot F   save a PNG of the screen once MainWindow is up, then close the program
+# With DISPLAY set and reachable the program shows there; otherwise on a private Xvfb.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=win64 build= shot=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --win32) kind=win32 ;;
+    --win64) kind=win64 ;;
+    --build-dir) build=$2; shift ;;
+    --screenshot) shot=$2; shift ;;
+    *) echo "usage: $0 [--win32] [--build-dir DIR] [--screenshot FILE]" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -n "$build" ] || build=$root/build/$kind
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+case $build in
+  "$root"/build/*) ;;
+  *) echo "the build directory must lie under $root/build" >&2; exit 2 ;;
+esac
+[ -z "$shot" ] || shot=$(cd "$(dirname "$shot")" && pwd)/$(basename "$shot")
+
+cd "$root"
+cmake --preset "$kind" -B "$build" >/dev/null
+cmake --build "$build" --target jorvane
+
+. scripts/wine-session.sh
+# Another run may rely on the i386 handler: only remove it if this run registered it.
+handler_was_there=0
+[ -e /proc/sys/fs/binfmt_misc/$WOW64_HANDLER ] && handler_was_there=1
+wine_session_start "$root" "${build#"$root"/build/}"
+if [ "$kind" = win32 ] && [ "$WS_WOW64" = 0 ]; then
+  wow64_prepare "$root/build/wow64"
+  wow64_register "$root/build/wow64"
+  WS_WOW64=1
+fi
+[ "$handler_was_there" = 1 ] && WS_WOW64=0
+
+# --- demo servers: start the demo catalog server here (before the program) when it exists ---
+
+program=$build/app/Jorvane.exe
+if [ -z "$shot" ]; then
+  scripts/wine-exec.sh "$kind" "$build/wineprefix" "$program"
+  exit 0
+fi
+
+scripts/wine-exec.sh "$kind" "$build/wineprefix" "$program" &
+pid=$!
+# MainWindow is up once an X window of its size is mapped.
+for _ in $(seq 200); do
+  xwininfo -root -tree 2>/dev/null | grep -q ' 776x510+' && break
+  sleep 0.1
+done
+sleep 1
+import -window root "$shot"
+echo "screenshot: $shot"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true

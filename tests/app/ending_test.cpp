@@ -1,0 +1,150 @@
+// Every way of ending the program ends it with exit code 0 and ExitCleanup run exactly once,
+// observed on real processes: the real Jorvane.exe, and a program that runs the same start-up
+// sequence and reports how often ExitCleanup ran.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring WindowsPath(const char* unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* p = unixPath; *p; ++p)
+        path += *p == '/' ? L'\\' : wchar_t(*p);
+    return path;
+}
+
+// A started process, closed and terminated (if still running) when the scope ends.
+class Process {
+public:
+    explicit Process(std::wstring commandLine)
+    {
+        STARTUPINFOW startup{sizeof startup};
+        started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &info_);
+    }
+    ~Process()
+    {
+        if (!started_)
+            return;
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info_.hProcess, 99);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Started() const { return started_; }
+    DWORD Id() const { return info_.dwProcessId; }
+    // The exit code, or -1 when the process is still running after the wait.
+    long ExitCode(DWORD milliseconds)
+    {
+        if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(info_.hProcess, &code);
+        return long(code);
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    bool started_ = false;
+};
+
+struct Search {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleForm(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (owner != search->process || wcscmp(cls, L"JvForm") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND WaitForMainWindow(DWORD process)
+{
+    for (int i = 0; i < 300; ++i) {
+        Search search{process, nullptr};
+        EnumWindows(&FindVisibleForm, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// The innermost visible child under a point of the window's client area.
+HWND DeepestChildAt(HWND window, POINT point)
+{
+    for (;;) {
+        HWND child = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
+        if (!child || child == window)
+            return window;
+        MapWindowPoints(window, child, &point, 1);
+        window = child;
+    }
+}
+
+TEST(Ending, RealProgramEndsWithCodeZeroOnEscAndOnTheCloseButton)
+{
+    for (const char* way : {"esc", "close"}) {
+        SCOPED_TRACE(way);
+        Process program(L"\"" + WindowsPath(JV_PROGRAM) + L"\"");
+        ASSERT_TRUE(program.Started());
+        HWND main = WaitForMainWindow(program.Id());
+        ASSERT_NE(main, nullptr);
+        RECT rect;
+        GetWindowRect(main, &rect);
+        EXPECT_EQ(rect.right - rect.left, 776);
+        EXPECT_EQ(rect.bottom - rect.top, 510);
+        if (std::string(way) == "esc") {
+            PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+        } else {
+            HWND close = DeepestChildAt(main, POINT{756, 12});
+            ASSERT_NE(close, main);
+            wchar_t caption[8] = {};
+            GetWindowTextW(close, caption, 8);
+            EXPECT_EQ(std::wstring(caption), L"\u00D7");
+            PostMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+            PostMessageW(close, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        }
+        EXPECT_EQ(program.ExitCode(20000), 0);
+    }
+}
+
+TEST(Ending, ExitCleanupRunsOnceOnEveryWayOfEnding)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    for (const wchar_t* way : {L"esc", L"close", L"destroy"}) {
+        SCOPED_TRACE(std::string(way, way + wcslen(way)));
+        std::wstring report = std::wstring(temp) + L"jv_ending_" + way + L".txt";
+        DeleteFileW(report.c_str());
+        Process child(L"\"" + WindowsPath(JV_ENDING_CHILD) + L"\" " + way + L" \"" + report + L"\"");
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.ExitCode(20000), 0);
+        FILE* file = _wfopen(report.c_str(), L"r");
+        ASSERT_NE(file, nullptr) << "the exit routines did not run";
+        int runs = -1, textLeft = -1;
+        EXPECT_EQ(std::fscanf(file, "%d %d", &runs, &textLeft), 2);
+        std::fclose(file);
+        DeleteFileW(report.c_str());
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(textLeft, 0) << "CatalogText and CurrentCategory released";
+    }
+}
+
+}  // namespace
