@@ -8,11 +8,12 @@ namespace {
 
 constexpr std::uint32_t kExportDirectorySize = 40;
 
-bool NameMatches(std::span<const std::uint8_t> image, std::uint64_t offset, const char* wanted)
+// Byte for byte, terminator included; a name that would run past the image never matches.
+bool NameMatches(std::span<const std::uint8_t> image, std::uint64_t offset, const char* wanted,
+                 std::size_t wantedLength)
 {
-    const std::int64_t length = TextLength(image, offset);
-    return length >= 0 && static_cast<std::size_t>(length) == std::strlen(wanted) &&
-           std::memcmp(image.data() + offset, wanted, static_cast<std::size_t>(length)) == 0;
+    return Fits(image.size(), offset, wantedLength + 1) &&
+           std::memcmp(image.data() + offset, wanted, wantedLength + 1) == 0;
 }
 
 }  // namespace
@@ -36,8 +37,9 @@ std::uint32_t FindExportRva(std::span<const std::uint8_t> image, const ImageHead
     // Each name is read through its own pointer and mapped through the name ordinal table, so
     // images whose names are not stored back to back, or whose ordinals do not follow the
     // names, resolve correctly too.
+    const std::size_t nameLength = std::strlen(name);
     for (std::uint32_t i = 0; i < nameCount; ++i) {
-        if (!NameMatches(image, Read32(image, names + 4ull * i), name))
+        if (!NameMatches(image, Read32(image, names + 4ull * i), name, nameLength))
             continue;
         const std::uint16_t index = Read16(image, nameOrdinals + 2ull * i);
         if (index >= functionCount || !Fits(image.size(), functions + 4ull * index, 4))

@@ -28,6 +28,7 @@ struct DataDirectory
 {
     std::uint32_t virtualAddress = 0;
     std::uint32_t size = 0;
+    bool operator==(const DataDirectory&) const = default;
 };
 
 struct SectionHeader
@@ -56,6 +57,7 @@ struct ImageHeaders
     // DOS header and stub, NT headers and section table: what is copied to the mapping.
     std::uint64_t HeadersEnd() const { return SectionTableOffset() + kSectionHeaderSize * sectionCount; }
     bool IsDll() const { return (characteristics & kDllImage) != 0; }
+    bool operator==(const ImageHeaders&) const = default;
 };
 
 // Size of the NT headers of a form: signature, file header and the form's optional header.

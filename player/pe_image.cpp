@@ -135,6 +135,10 @@ std::uint64_t LoadModuleImage(ModuleHost& host, ImageForm form, std::span<const 
         return 0;
     if (headers->directories[kImportDirectory].virtualAddress > 0 && !LinkImports(host, image, *headers))
         return 0;
+    // Section data, relocations or import slots that land on the headers would leave the
+    // mapping described differently from what was mapped, and unmapping would go astray.
+    if (ReadImageHeaders(image, form) != headers)
+        return 0;
 
     FunctionTableRegistration unwindTable(host);
     const DataDirectory exceptions = headers->directories[kExceptionDirectory];

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImageForm form = options & 1 ? ImageForm::kPe32Plus : ImageForm::kPe32;
 
     AnythingGoesHost host;
+    host.maxReservation = 1u << 20;  // keeps each run fast; larger images only repeat the same paths
     if (options & 2) {
         host.takenAddresses.insert(0x10000000);
         host.takenAddresses.insert(0x180000000);

@@ -4,7 +4,7 @@ namespace jv::pe::testing {
 
 std::uint64_t FakeModuleHost::ReserveMemory(std::uint64_t address, std::uint32_t size)
 {
-    if (size == 0 || size > kMaxReservation)
+    if (size == 0 || size > maxReservation)
         return 0;
     if (address == 0)
         address = anywhereAddress;

@@ -25,9 +25,6 @@ struct EntryCall
 class FakeModuleHost : public ModuleHost
 {
 public:
-    // Larger reservations fail, as VirtualAlloc does when the address space is short.
-    static constexpr std::uint32_t kMaxReservation = 16u << 20;
-
     std::uint64_t ReserveMemory(std::uint64_t address, std::uint32_t size) override;
     std::span<std::uint8_t> MappedBytes(std::uint64_t address) override;
     bool ReleaseMemory(std::uint64_t address) override;
@@ -40,6 +37,7 @@ public:
     void DeleteFunctionTable(std::uint64_t table) override;
 
     // Scripting.
+    std::uint32_t maxReservation = 16u << 20;     // larger reservations fail, as VirtualAlloc's do
     std::set<std::uint64_t> takenAddresses;       // reservations there fail
     std::uint64_t anywhereAddress = 0x00500000;   // where "anywhere" reservations land
     std::map<std::string, std::uint64_t> loadedLibraries;    // found without loading

@@ -9,10 +9,18 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
-namespace jv::pe::testing {
+namespace jv::pe {
+
+void PrintTo(ImageForm form, std::ostream* out)
+{
+    *out << (form == ImageForm::kPe32 ? "PE32" : "PE32+");
+}
+
+namespace testing {
 namespace {
 
 constexpr std::uint64_t kAnywhere = 0x00500000;
@@ -92,6 +100,24 @@ TEST_P(PeImage, RefusesMalformedBlocksLeavingNothingReserved)
         EXPECT_EQ(LoadModuleImage(fresh, form, file), 0u);
         EXPECT_TRUE(fresh.mappings.empty());
         EXPECT_TRUE(fresh.entryCalls.empty());
+    }
+}
+
+TEST_P(PeImage, RefusesImagesThatOverwriteTheirOwnHeaders)
+{
+    TestImage overlapping = image;
+    overlapping.sections.push_back({0x10, 0x100, 0x100});  // section data on the NT headers
+    TestImage relocating = image;
+    relocating.Put32(0x3000, 4);  // a relocation of e_lfanew
+    relocating.Put32(0x3004, 10);
+    relocating.Put16(0x3008, 0x3038);
+    relocating.directories[kRelocationDirectory] = {0x3000, 10};
+    for (const TestImage* bad : {&overlapping, &relocating}) {
+        SCOPED_TRACE(bad == &overlapping ? "section on the headers" : "relocation of a header field");
+        FakeModuleHost fresh;
+        fresh.takenAddresses.insert(image.imageBase);
+        EXPECT_EQ(LoadModuleImage(fresh, form, bad->Build()), 0u);
+        EXPECT_TRUE(fresh.mappings.empty());
     }
 }
 
@@ -586,4 +612,5 @@ TEST(PeImageHostModule, PackedModuleShapeMapsRelocatesAndExports)
 }
 
 }  // namespace
-}  // namespace jv::pe::testing
+}  // namespace testing
+}  // namespace jv::pe
