@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using std::nullopt;
@@ -78,6 +80,41 @@ TEST(BatchTextBetween, MaximumLengthPrefixSuffixAndMarkers)
     };
     for (const Case& c : cases)
         Check(c);
+}
+
+// What the search expects of ">" and "<": each ">" that has a "<" after it on its line gives the
+// bytes between them, and the next ">" is looked for after that "<". Neither byte can be the second
+// byte of a code page 936 character, so a plain byte walk is exact.
+TextArray SectionsByLineWalk(const std::string& text)
+{
+    TextArray sections;
+    std::size_t pos = 0;
+    while ((pos = text.find('>', pos)) != std::string::npos) {
+        const std::size_t end = text.find_first_of("<\r\n", pos + 1);
+        if (end != std::string::npos && text[end] == '<') {
+            sections.push_back(text.substr(pos + 1, end - pos - 1));
+            pos = end + 1;
+        } else {
+            pos += 1;
+        }
+    }
+    return sections;
+}
+
+TEST(BatchTextBetween, AgreesWithLineWalkOnGeneratedCatalogs)
+{
+    const char* const pieces[] = {">", "<", "(", ")_", "$", "&", "a", "B", "中", "文", "图层", "\r\n", " "};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    for (int round = 0; round < 5; ++round) {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += pieces[pick(random)];
+        const TextArray expected = SectionsByLineWalk(text);
+        TextArray result;
+        EXPECT_EQ(BatchTextBetween(text, ">", "<", result), static_cast<int>(expected.size()));
+        EXPECT_EQ(result, expected) << "round " << round;
+    }
 }
 
 TEST(BatchTextBetween, ReusedResultArray)
