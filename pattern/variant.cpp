@@ -37,14 +37,14 @@ Variant Variant::Text(std::string_view text)
 
 std::string ToText(const wchar_t* wide, std::size_t length)
 {
-    if (!wide || length == 0 || length > INT_MAX)
+    if (!wide || length == 0 || length > INT_MAX / 2)
         return {};
+    // One UTF-16 unit gives at most two bytes of code page 936, so one pass is enough.
     const int wideLength = static_cast<int>(length);
-    const int size = WideCharToMultiByte(kCodePage, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(kCodePage, 0, wide, wideLength, text.data(), size, nullptr, nullptr);
+    std::string text(length * 2, '\0');
+    const int size = WideCharToMultiByte(kCodePage, 0, wide, wideLength, text.data(),
+                                         static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     return text;
 }
 
