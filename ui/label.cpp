@@ -1,5 +1,7 @@
 // Transparent label: its parent draws the text (so it may run past the label's rectangle and
-// the parent's paint shows through); the label's own window only takes the mouse input.
+// the parent's paint shows through); the label's own window only takes the mouse input. It is
+// WS_EX_TRANSPARENT, so neither its parent nor its siblings are clipped by it: whatever lies
+// beneath it (a list's header row, say) stays visible.
 #include "ui/controls.h"
 #include "ui/custom_control.h"
 #include "ui/fonts.h"
@@ -16,7 +18,7 @@ public:
 
     bool Create(HWND parent)
     {
-        if (!CreateWindowOf(L"JvLabel", parent, WS_CLIPSIBLINGS, 0))
+        if (!CreateWindowOf(L"JvLabel", parent, 0, WS_EX_TRANSPARENT))
             return false;
         SetWindowTextW(window_, Widen(Spec().text).c_str());
         return true;
@@ -56,8 +58,7 @@ private:
             return 1;
         case WM_PAINT: {
             PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            PaintParentContent(window_, dc);
+            BeginPaint(window_, &paint);
             EndPaint(window_, &paint);
             return 0;
         }
