@@ -43,8 +43,11 @@ void StartPlayback(ui::Form& window)
         ShowWindow(button, SW_HIDE);
 }
 
-void ShowMainWindow()
+// Closing returns to MainWindow, as it was when it was hidden. Esc closes the same way: leaving
+// MainWindow hidden would leave the program running with no window to reach it by.
+void CloseAndReturn(ui::Form& window)
 {
+    window.RequestDestroy();
     if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
         ShowWindow(mainWindow->Window(), SW_SHOW);
 }
@@ -62,11 +65,8 @@ std::vector<ui::HandlerSpec> PlayerWindowHandlers()
     return {
         {"", ui::Event::Created, &CreateControl},
         {"开始播放_超级按钮", ui::Event::Clicked, &StartPlayback},
-        {"自绘皮肤_关闭", ui::Event::Clicked,
-         [](ui::Form& window) {
-             window.RequestDestroy();
-             ShowMainWindow();
-         }},
+        {"自绘皮肤_关闭", ui::Event::Clicked, &CloseAndReturn},
+        {"", ui::Event::Escape, &CloseAndReturn},
     };
 }
 

@@ -217,6 +217,14 @@ void Form::ShowCentred()
     UpdateWindow(window_);
 }
 
+bool Form::Handles(const std::string& control, Event event) const
+{
+    for (const HandlerSpec& handler : handlers_)
+        if (handler.event == event && handler.control == control && handler.action)
+            return true;
+    return false;
+}
+
 void Form::Dispatch(const std::string& control, Event event)
 {
     // Handlers may destroy the form: copy the matching actions first.
@@ -304,9 +312,13 @@ bool TranslateFormKey(const MSG& message)
     if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !message.hwnd)
         return false;
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    if (!FormFromWindow(root))
+    Form* form = FormFromWindow(root);
+    if (!form)
         return false;
-    SendMessageW(root, WM_CLOSE, 0, 0);
+    if (form->Handles("", Event::Escape))
+        form->Dispatch("", Event::Escape);
+    else
+        SendMessageW(root, WM_CLOSE, 0, 0);
     return true;
 }
 

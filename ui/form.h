@@ -49,6 +49,7 @@ public:
 
     // Runs the handlers registered for (control, event).
     void Dispatch(const std::string& control, Event event);
+    bool Handles(const std::string& control, Event event) const;
 
     // The form's window procedure needs these.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

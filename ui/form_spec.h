@@ -98,6 +98,7 @@ enum class Event {
     RowActivated,      // report list: double-click on a row, or Enter
     TextChanged,       // edit box
     GotFocus,          // edit box
+    Escape,            // the window: Esc pressed; without a handler Esc closes the window
 };
 
 using Action = std::function<void(Form&)>;
