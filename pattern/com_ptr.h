@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace automation {
+namespace jv::automation {
 
 template <typename Interface>
 class ComPtr {
@@ -81,4 +81,4 @@ private:
     bool initialised_;
 };
 
-}  // namespace automation
+}  // namespace jv::automation

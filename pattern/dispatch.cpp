@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-namespace automation {
+namespace jv::automation {
 
 namespace {
 
@@ -92,5 +92,5 @@ HRESULT CallMethod(IDispatch* object, Member& member, Variant* result,
     return Invoke(object, member, DISPATCH_METHOD, result, arguments, false);
 }
 
-}  // namespace automation
+}  // namespace jv::automation
 

@@ -10,7 +10,7 @@
 #include "pattern/com_ptr.h"
 #include "pattern/variant.h"
 
-namespace automation {
+namespace jv::automation {
 
 // A member reached by name. Its identifier is looked up the first time it is used and kept, so a
 // Member must only ever be used with objects of one type; Forget() before using it with another.
@@ -37,4 +37,4 @@ HRESULT PutProperty(IDispatch* object, Member& member, const Variant& value);
 HRESULT CallMethod(IDispatch* object, Member& member, Variant* result,
                    std::initializer_list<const Variant*> arguments);
 
-}  // namespace automation
+}  // namespace jv::automation

@@ -4,6 +4,7 @@
 
 #include "catalog/text.h"
 
+namespace automation = jv::automation;
 using automation::ComPtr;
 using automation::Variant;
 

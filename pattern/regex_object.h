@@ -52,30 +52,30 @@ public:
 private:
     // Identifiers of the members used, looked up by name on first use after each Run.
     struct Members {
-        automation::Member ignoreCase{L"IgnoreCase"};
-        automation::Member multiline{L"Multiline"};
-        automation::Member singleline{L"Singleline"};
-        automation::Member global{L"Global"};
-        automation::Member pattern{L"Pattern"};
-        automation::Member execute{L"Execute"};
-        automation::Member replace{L"Replace"};
-        automation::Member matchesCount{L"Count"};
-        automation::Member matchesItem{L"Item"};
-        automation::Member value{L"Value"};
-        automation::Member firstIndex{L"FirstIndex"};
-        automation::Member subMatches{L"SubMatches"};
-        automation::Member subMatchesItem{L"Item"};
-        automation::Member subMatchesCount{L"Count"};
+        jv::automation::Member ignoreCase{L"IgnoreCase"};
+        jv::automation::Member multiline{L"Multiline"};
+        jv::automation::Member singleline{L"Singleline"};
+        jv::automation::Member global{L"Global"};
+        jv::automation::Member pattern{L"Pattern"};
+        jv::automation::Member execute{L"Execute"};
+        jv::automation::Member replace{L"Replace"};
+        jv::automation::Member matchesCount{L"Count"};
+        jv::automation::Member matchesItem{L"Item"};
+        jv::automation::Member value{L"Value"};
+        jv::automation::Member firstIndex{L"FirstIndex"};
+        jv::automation::Member subMatches{L"SubMatches"};
+        jv::automation::Member subMatchesItem{L"Item"};
+        jv::automation::Member subMatchesCount{L"Count"};
     };
 
-    automation::ComPtr<IDispatch> Match(int n) const;
-    automation::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
+    jv::automation::ComPtr<IDispatch> Match(int n) const;
+    jv::automation::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
     int PositionOf(const std::string& found, IDispatch* match) const;
 
     // Declared first so that it ends last, after every reference below is released.
-    automation::ComUse comUse_;
-    automation::ComPtr<IDispatch> component_;
-    automation::ComPtr<IDispatch> matches_;
+    jv::automation::ComUse comUse_;
+    jv::automation::ComPtr<IDispatch> component_;
+    jv::automation::ComPtr<IDispatch> matches_;
     std::string subject_;
     mutable Members members_;
 };

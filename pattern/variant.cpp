@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-namespace automation {
+namespace jv::automation {
 
 namespace {
 
@@ -107,4 +107,4 @@ ComPtr<IDispatch> VariantToObject(const VARIANT& value)
     return object;
 }
 
-}  // namespace automation
+}  // namespace jv::automation

@@ -11,7 +11,7 @@
 
 #include "pattern/com_ptr.h"
 
-namespace automation {
+namespace jv::automation {
 
 class Variant {
 public:
@@ -60,4 +60,4 @@ int VariantToInt(const VARIANT& value);
 // The object a value holds (VT_DISPATCH, or an object reached through VT_UNKNOWN), or null.
 ComPtr<IDispatch> VariantToObject(const VARIANT& value);
 
-}  // namespace automation
+}  // namespace jv::automation

@@ -17,6 +17,7 @@
 
 namespace {
 
+namespace automation = jv::automation;
 using Clock = std::chrono::steady_clock;
 
 // A catalog shaped like the served one: an HTML head, the category index, one line per section

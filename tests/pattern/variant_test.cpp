@@ -6,6 +6,7 @@
 
 namespace {
 
+namespace automation = jv::automation;
 using automation::Variant;
 using automation::VariantToInt;
 using automation::VariantToText;
