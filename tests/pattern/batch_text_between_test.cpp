@@ -31,6 +31,8 @@ void Check(const Case& c)
     EXPECT_EQ(count, static_cast<int>(result.size()));
 }
 
+// Wine's component never returns from a global "Execute" once a whole match is empty (for example
+// with both markers empty, or a bare "|" in a marker), so no case here allows one.
 TEST(BatchTextBetween, Extraction)
 {
     const Case cases[] = {
