@@ -38,7 +38,8 @@ public:
     virtual int MatchCount() const;
     // The n-th match (from 1). When `position` is given it receives a 0-based byte offset: the
     // first occurrence of the match text in the subject from byte FirstIndex on (the component's
-    // offset in UTF-16 units, used as a 1-based byte position), or -2 when there is none.
+    // offset in UTF-16 units, used as a 1-based byte position), or -2 when there is none. That
+    // search folds ASCII case only when the component reads IgnoreCase back as "0".
     virtual std::string MatchText(int n, int* position = nullptr) const;
     // Capture group k (from 1) of the n-th match; empty for a group that took no part. `position`
     // as for MatchText, searched from the enclosing match's FirstIndex.
