@@ -21,7 +21,7 @@ void RecordUrl(const std::string& url)
 int RecordMessage(const std::string& text, const std::string& title, unsigned flags)
 {
     recorder->messages.push_back({text, title, flags});
-    return IDOK;
+    return recorder->answer;
 }
 
 void RecordEnd(int code)

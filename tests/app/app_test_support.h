@@ -29,6 +29,7 @@ public:
     ShellRecorder& operator=(const ShellRecorder&) = delete;
 
     std::vector<std::string> urls;
+    int answer = IDOK;  // the button every recorded message box returns
     struct Message {
         std::string text, title;
         unsigned flags;

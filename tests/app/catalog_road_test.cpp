@@ -1,0 +1,396 @@
+// The catalog and play roads through the real MainWindow against a real HTTP server on loopback:
+// version check, catalog loads into the tree, list fills, activation and the player window.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/player_window.h"
+#include "app/site.h"
+#include "app/web_server.h"
+#include "app_test_support.h"
+#include "tests/fakes/http_server.h"
+#include "ui/report_rows.h"
+#include "ui/runtime.h"
+#include "ui/text.h"
+
+namespace {
+
+using apptest::Pump;
+
+struct Node {
+    std::string text;
+    int depth;
+    int image;
+    bool expanded;
+    bool operator==(const Node&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Node& node)
+{
+    return out << "{" << node.depth << " image " << node.image << (node.expanded ? " expanded" : "") << "}";
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
+{
+    DWORD end = GetTickCount() + DWORD(milliseconds);
+    while (!done()) {
+        if (int(end - GetTickCount()) <= 0)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+
+class CatalogRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::Initialize(); }
+    void SetUp() override
+    {
+        app::webServerHost = server.Host();
+        app::CatalogText.clear();
+        app::CurrentCategory.clear();
+        main = app::LoadMainWindow();
+        ASSERT_NE(main, nullptr);
+        tree = main->Find("树型框_教程目录");
+        list = main->Find("教程超级列表框");
+    }
+    void TearDown() override
+    {
+        for (ui::Form* open : ui::OpenForms())
+            DestroyWindow(open->Window());
+        Pump(10);
+        app::webServerHost = app::kWebServer;
+    }
+
+    void PressTutorials()
+    {
+        apptest::PostClick(main->Find("PS教程"));
+        Pump(5);
+    }
+    // Serves the catalog, presses the button and waits until the program holds the new text.
+    void Load(const std::string& catalog)
+    {
+        server.Set("/kest/config.html", {.body = catalog});
+        PressTutorials();
+        ASSERT_TRUE(WaitFor([&] { return app::CatalogText == catalog; })) << "catalog never arrived";
+    }
+
+    std::vector<Node> TreeNodes() const
+    {
+        std::vector<Node> nodes;
+        std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+            for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+                wchar_t text[256] = {};
+                TVITEMW info{};
+                info.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE;
+                info.hItem = item;
+                info.pszText = text;
+                info.cchTextMax = 256;
+                info.stateMask = TVIS_EXPANDED;
+                SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+                nodes.push_back({ui::Narrow(text), depth, info.iImage, (info.state & TVIS_EXPANDED) != 0});
+                walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item))), depth + 1);
+            }
+        };
+        walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+        return nodes;
+    }
+    HTREEITEM FindNode(const std::string& text) const
+    {
+        std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM item) -> HTREEITEM {
+            for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+                wchar_t buffer[256] = {};
+                TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
+                SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+                if (ui::Narrow(buffer) == text)
+                    return item;
+                if (HTREEITEM found = walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)))))
+                    return found;
+            }
+            return nullptr;
+        };
+        return walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    }
+    void Select(const std::string& text)
+    {
+        HTREEITEM node = FindNode(text);
+        ASSERT_NE(node, nullptr) << text;
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(node));
+    }
+    Rows ListRows() const
+    {
+        Rows rows;
+        int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        EXPECT_EQ(count, ui::RowCount(list));
+        for (int r = 0; r < count; ++r)
+            rows.push_back({ui::CellText(list, r, 0), ui::CellText(list, r, 1), ui::CellText(list, r, 2),
+                            ui::CellText(list, r, 3)});
+        return rows;
+    }
+    void SelectRow(int row)
+    {
+        LVITEMW state{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+        SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
+    }
+    void DoubleClickRow(int row)
+    {
+        RECT bounds{.left = LVIR_BOUNDS};
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&bounds));
+        LPARAM at = MAKELPARAM(bounds.left + 60, (bounds.top + bounds.bottom) / 2);
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        Pump(50);
+    }
+
+    TestHttpServer server;
+    apptest::ShellRecorder shell;
+    ui::Form* main = nullptr;
+    HWND tree = nullptr;
+    HWND list = nullptr;
+};
+
+const char kCatalog[] =
+    "公告[*新手*|最新添加|热门推荐|*基础*|工具|图层|*]\r\n"
+    "<工具>\r\n(101)_移动工具$(102)_画笔&(1)_选框$<\r\n"
+    "<图层>(201)_蒙版&<\r\n"
+    "=最新资源=(102)_画笔&(201)_蒙版&=最新资源=\r\n"
+    "=热门推荐=(101)_移动工具$=热门推荐=\r\n"
+    "_101_http://127.0.0.1/m/101.swf\\ _102_http://127.0.0.1/m/102.swf\\ _1_http://127.0.0.1/m/1.swf\\\r\n";
+
+TEST_F(CatalogRoad, TreeFollowsTheIndex)
+{
+    struct Case {
+        const char* name;
+        std::string catalog;
+        std::vector<Node> expected;
+    } cases[] = {
+        {"groups with terminator", "[*A*|b|c|*D*|e|*]",
+         {{"A", 0, 1, true}, {"b", 1, 0, false}, {"c", 1, 0, false}, {"D", 0, 1, true}, {"e", 1, 0, false}}},
+        {"no terminator", "[*A*|b|c|*D*|e]",
+         {{"A", 0, 1, true}, {"b", 1, 0, false}, {"c", 1, 0, false}, {"D", 0, 1, false}, {"e", 1, 0, false}}},
+        {"categories before the first group", "[x|y|*A*|z|*]",
+         {{"x", 0, 0, true}, {"y", 1, 0, false}, {"A", 0, 1, true}, {"z", 1, 0, false}}},
+        {"complete group entry last", "[*A*|b|*E*]", {{"A", 0, 1, true}, {"b", 1, 0, false}}},
+        {"empty entries and Chinese", "[*分组*||类别|*]", {{"分组", 0, 1, true}, {"", 1, 0, false}, {"类别", 1, 0, false}}},
+        {"no index", "no brackets here", {}},
+        {"lone terminator", "[*]", {}},
+    };
+    for (const Case& c : cases) {
+        Load(c.catalog);
+        EXPECT_EQ(TreeNodes(), c.expected) << c.name;
+        EXPECT_EQ(main->CurrentPage(app::kPages), 2) << c.name;
+    }
+}
+
+TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
+{
+    Load(kCatalog);
+    ASSERT_FALSE(TreeNodes().empty());
+    for (HttpReply failure : {HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpReply{.status = 404, .body = ""}}) {
+        Load(kCatalog);
+        server.Set("/kest/config.html", failure);
+        PressTutorials();
+        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }));
+        EXPECT_TRUE(TreeNodes().empty());
+    }
+}
+
+TEST_F(CatalogRoad, ListShowsTheSelectedSection)
+{
+    Load(kCatalog);
+    Select("工具");
+    EXPECT_EQ(app::CurrentCategory, "工具");
+    EXPECT_EQ(ListRows(), (Rows{{"1", "移动工具", "官方", "101"}, {"2", "画笔", "网友", "102"}, {"3", "选框", "官方", "1"}}));
+    Select("最新添加");
+    EXPECT_EQ(ListRows(), (Rows{{"1", "画笔", "网友", "102"}, {"2", "蒙版", "网友", "201"}}));
+    Select("热门推荐");
+    EXPECT_EQ(ListRows(), (Rows{{"1", "移动工具", "官方", "101"}}));
+    Select("新手");  // a group: looks for its own section, which is absent
+    EXPECT_TRUE(ListRows().empty());
+
+    Select("图层");
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    EXPECT_EQ(app::CurrentCategory, "");
+    EXPECT_TRUE(ListRows().empty());
+
+    // Rows survive a reload of the catalog.
+    Select("工具");
+    std::string reloaded = std::string(kCatalog) + " ";
+    Load(reloaded);
+    EXPECT_EQ(ListRows().size(), 3u);
+}
+
+TEST_F(CatalogRoad, ActivationAsksThenOpensThePlayerWithTheAddress)
+{
+    Load(kCatalog);
+    main->SelectPage(app::kPages, 2);
+    Select("工具");
+
+    shell.answer = IDCANCEL;
+    SelectRow(0);
+    DoubleClickRow(0);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, "是否要播放此教程");
+    EXPECT_EQ(shell.messages[0].title, "信息：");
+    EXPECT_EQ(shell.messages[0].flags & 0xF, unsigned(MB_OKCANCEL));
+    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Window()));
+
+    // Enter on the selected row; code 1 must not pick up the records of 101 or 102.
+    shell.answer = IDOK;
+    SelectRow(2);
+    SetFocus(list);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    Pump(100);
+    ASSERT_EQ(shell.messages.size(), 2u);
+    ui::Form* player = ui::FindOpenForm(app::kPlayerWindow);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("播放地址"), "http://127.0.0.1/m/1.swf");
+    EXPECT_FALSE(IsWindowVisible(player->Find("播放地址")));
+    EXPECT_FALSE(IsWindowVisible(main->Window()));
+
+    // The start button hands the address on and hides; the close button returns, list intact.
+    HWND start = player->Find("开始播放_超级按钮");
+    apptest::PostClick(start);
+    Pump(50);
+    EXPECT_FALSE(IsWindowVisible(start));
+    apptest::PostClick(player->Find("自绘皮肤_关闭"));
+    Pump(100);
+    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Window()));
+    EXPECT_EQ(main->CurrentPage(app::kPages), 2);
+    EXPECT_EQ(ListRows().size(), 3u);
+    EXPECT_EQ(ui::FirstSelectedRow(list), 2);
+}
+
+TEST_F(CatalogRoad, MissingRecordStillAsksAndOpensWithAnEmptyAddress)
+{
+    Load(kCatalog);
+    Select("图层");
+    SelectRow(0);
+    DoubleClickRow(0);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    ui::Form* player = ui::FindOpenForm(app::kPlayerWindow);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("播放地址"), "");
+    // Esc closes the player like its close button: MainWindow comes back.
+    PostMessageW(player->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump(100);
+    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Window()));
+}
+
+TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
+{
+    // Two quick presses: the slower first download completes last and wins.
+    server.Set("/kest/config.html", {.body = "[*慢*|a|*]", .delayMs = 600});
+    PressTutorials();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == 1; }));
+    server.Set("/kest/config.html", {.body = "[*快*|b|*]"});
+    PressTutorials();
+    ASSERT_TRUE(WaitFor([&] { return app::CatalogText == "[*快*|b|*]"; }));
+    ASSERT_TRUE(WaitFor([&] { return app::CatalogText == "[*慢*|a|*]"; }));
+    EXPECT_EQ(server.RequestCount("/kest/config.html"), 2);
+    EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"慢", 0, 1, true}, {"a", 1, 0, false}}));
+
+    // Many loads with random delays while the selection keeps refilling the list.
+    std::mt19937 random(7);
+    std::string last;
+    for (int i = 0; i < 12; ++i) {
+        last = "[*组" + std::to_string(i) + "*|类|*]<类>(1)_名$<";
+        server.Set("/kest/config.html", {.body = last, .delayMs = unsigned(random() % 120)});
+        PressTutorials();
+        if (HTREEITEM node = FindNode("类"))
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(node));
+        Pump(int(random() % 40));
+    }
+    server.Set("/kest/config.html", {.body = last});
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == 14; }));
+    Pump(300);
+    // Whatever completed last, the tree is that document's, whole.
+    std::vector<Node> nodes = TreeNodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ("[*" + nodes[0].text + "*|类|*]<类>(1)_名$<", app::CatalogText);
+}
+
+TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
+{
+    std::string large(50 << 20, '(');
+    HttpReply replies[] = {
+        {.mode = HttpReply::Mode::CutShort, .body = kCatalog},
+        {.status = 404, .body = "<html><body>404</body></html>"},
+        {.body = std::string("[*零*|a|*]\0[*b*]", 16)},
+        {.body = large},
+    };
+    for (const HttpReply& reply : replies) {
+        server.Set("/kest/config.html", reply);
+        int before = server.RequestCount("/kest/config.html");
+        PressTutorials();
+        ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == before + 1; }));
+        Pump(200);
+        // The UI thread keeps answering while (and after) the worker downloads.
+        DWORD_PTR answer = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(main->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
+    }
+    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == large.size(); }, 60000));
+    Load(std::string("[*零*|a|*]"));
+    EXPECT_EQ(TreeNodes().size(), 2u);
+
+    // A stalled download leaves the window usable.
+    server.Set("/kest/config.html", {.mode = HttpReply::Mode::Stall});
+    PressTutorials();
+    Select("a");
+    EXPECT_EQ(app::CurrentCategory, "a");
+}
+
+TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
+{
+    for (ui::Form* open : ui::OpenForms())
+        DestroyWindow(open->Window());
+    Pump(10);
+    struct Case {
+        std::string body;
+        bool update;
+    } cases[] = {
+        {"1", true}, {"0.5", true}, {" 2\r\n", true}, {"１．５", true},
+        {"0", false}, {"0.00000005", false}, {"-3", false}, {"Beta", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        shell.messages.clear();
+        shell.urls.clear();
+        server.Set("/kest/Vditionh.txt", {.body = c.body});
+        ui::Form* window = app::LoadMainWindow();
+        ASSERT_NE(window, nullptr) << c.body;  // still there until the loop runs
+        HWND handle = window->Window();
+        EXPECT_EQ(window->CurrentPage(app::kPages), 1) << c.body;
+        Pump(50);
+        if (c.update) {
+            ASSERT_EQ(shell.messages.size(), 1u) << c.body;
+            EXPECT_EQ(shell.messages[0].text, "检测到最新版本，请更新!");
+            EXPECT_EQ(shell.messages[0].title, "提示");
+            EXPECT_EQ(shell.urls, std::vector<std::string>{app::kWebSite});
+            EXPECT_FALSE(IsWindow(handle)) << c.body;
+        } else {
+            EXPECT_TRUE(shell.messages.empty()) << c.body;
+            EXPECT_TRUE(shell.urls.empty()) << c.body;
+            EXPECT_TRUE(IsWindow(handle)) << c.body;
+            DestroyWindow(handle);
+        }
+    }
+    // One more for the window SetUp opened.
+    EXPECT_EQ(server.RequestCount("/kest/Vditionh.txt"), int(std::size(cases)) + 1);
+}
+
+}  // namespace
