@@ -1,7 +1,8 @@
 // Opens one view of the program for a screenshot: MainWindow on page 1 ("main"), on the
-// tutorial page ("tutorials"), or with the about or login window over it ("about", "login").
+// tutorial page ("tutorials"), with the about or login window over it ("about", "login"), or
+// with the coming-soon notice up ("notice").
 // Ends on Esc like the program.
-//   usage: app.gallery.exe main|tutorials|about|login
+//   usage: app.gallery.exe main|tutorials|about|login|notice
 #include <windows.h>
 
 #include <string>
@@ -31,6 +32,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers());
     else if (view == "login")
         ui::Form::Load(app::LoginWindowForm(), app::LoginWindowHandlers());
+    else if (view == "notice")
+        app::ShowMessage(app::kComingSoonText, app::kComingSoonTitle, MB_OK);
     ui::SetMessageLoopFlag(true);
     ui::RunMessageLoop();
     return 0;
