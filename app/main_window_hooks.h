@@ -1,6 +1,6 @@
 // Handlers of MainWindow whose work belongs to other components (version check, catalog load,
 // category tree, tutorial list, keyword search). They are wired into MainWindow's handler table
-// here; each component fills in its own.
+// here and defined beside the work they do.
 #pragma once
 
 namespace ui {

@@ -394,3 +394,75 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
 }
 
 }  // namespace
+
+namespace {
+
+class KeywordSearch : public CatalogRoad {
+protected:
+    void Type(const std::string& keyword)
+    {
+        SetWindowTextW(box(), ui::Widen(keyword).c_str());
+        Pump(5);
+    }
+    HWND box() const { return main->Find("编辑框_搜索"); }
+};
+
+const char kSearchCatalog[] =
+    "[*组*|甲|乙|*]\r\n"
+    "<甲>前言(1)_Layer遮罩$(2)_Mask图层&(3)_滤镜&<\r\n<乙>((4)_调色Layer$<\r\n"
+    "<丙>(5)_跨行$\r\n(6)_不在同一行$<\r\n"  // no "<" on the line of its ">": never searched
+    "_1_a1\\_2_a2\\_3_a3\\_4_a4\\";
+
+TEST_F(KeywordSearch, ListsEveryMatchingEntryFromEverySection)
+{
+    Type("Layer");  // before any catalog: nothing to list
+    EXPECT_TRUE(ListRows().empty());
+
+    Load(kSearchCatalog);
+    Type("Layer");
+    EXPECT_EQ(ListRows(), (Rows{{"1", "Layer遮罩", "官方", "1"}, {"2", "调色Layer", "官方", "4"}}));
+    Type("layer");  // case must match
+    EXPECT_TRUE(ListRows().empty());
+    Type("$");
+    EXPECT_EQ(ListRows().size(), 2u);
+    Type("前言");  // the text before a section's first "(" is not searched
+    EXPECT_TRUE(ListRows().empty());
+    Type("");  // every non-empty piece, numbered without gaps
+    EXPECT_EQ(ListRows(), (Rows{{"1", "Layer遮罩", "官方", "1"},
+                                {"2", "Mask图层", "网友", "2"},
+                                {"3", "滤镜", "网友", "3"},
+                                {"4", "调色Layer", "官方", "4"}}));
+}
+
+TEST_F(KeywordSearch, TypingAndFocusDriveTheSearch)
+{
+    Load(kSearchCatalog);
+    main->SelectPage(app::kPages, 2);
+    EXPECT_EQ(apptest::WindowText(box()), "请输入搜索关键字");
+    SetFocus(box());
+    Pump(20);
+    EXPECT_EQ(apptest::WindowText(box()), "");
+    EXPECT_EQ(ListRows().size(), 4u);
+    for (wchar_t c : std::wstring(L"Mask"))
+        SendMessageW(box(), WM_CHAR, c, 0);
+    Pump(20);
+    EXPECT_EQ(ListRows(), (Rows{{"1", "Mask图层", "网友", "2"}}));
+
+    // A result row plays like any other row.
+    SelectRow(0);
+    DoubleClickRow(0);
+    ui::Form* player = ui::FindOpenForm(app::kPlayerWindow);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("播放地址"), "a2");
+
+    // Focus again: the keyword is gone and everything is listed.
+    apptest::PostClick(player->Find("自绘皮肤_关闭"));
+    Pump(50);
+    SetFocus(list);
+    SetFocus(box());
+    Pump(20);
+    EXPECT_EQ(apptest::WindowText(box()), "");
+    EXPECT_EQ(ListRows().size(), 4u);
+}
+
+}  // namespace
