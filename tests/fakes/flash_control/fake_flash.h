@@ -36,7 +36,7 @@ struct IFakeFlash : IUnknown {
     virtual ULONG STDMETHODCALLTYPE References() = 0;
 };
 
-// Exports of the DLL (cdecl-free: all use the platform API convention, undecorated names).
+// Exports of the DLL, all in the platform API convention with undecorated names.
 using RegisterFn = HRESULT(STDAPICALLTYPE*)();         // FakeFlashRegister, FakeFlashUnregister
 using SetOptionsFn = void(STDAPICALLTYPE*)(unsigned);  // FakeFlashSetOptions
 using LiveObjectsFn = LONG(STDAPICALLTYPE*)();         // FakeFlashLiveObjects: controls not yet destroyed
