@@ -35,7 +35,10 @@ cmake --build "$build" --target jorvane
 # Another run may rely on the i386 handler: only remove it if this run registered it.
 handler_was_there=0
 [ -e /proc/sys/fs/binfmt_misc/$WOW64_HANDLER ] && handler_was_there=1
+# Its steps may fail harmlessly (a wineserver already running for this prefix, say).
+set +e
 wine_session_start "$root" "${build#"$root"/build/}"
+set -e
 if [ "$kind" = win32 ] && [ "$WS_WOW64" = 0 ]; then
   wow64_prepare "$root/build/wow64"
   wow64_register "$root/build/wow64"
