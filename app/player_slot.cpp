@@ -1,23 +1,39 @@
 #include "app/player_slot.h"
 
+#include "player/flash_host/flash_player.h"
+
 namespace app {
+
+jv::FlashPlayer* Player = nullptr;
 
 void CreatePlayer()
 {
-    // The player object and its mapped host module are made here.
+    // Constructing maps the host module stored in the program; a failed mapping is absorbed.
+    Player = new jv::FlashPlayer();
 }
 
 void DestroyPlayer()
 {
-    // The player object is destroyed here (it unmaps its host module).
+    delete Player;  // unmaps the host module
+    Player = nullptr;
 }
 
-}  // namespace app
+void PlayerCreate(HWND window, int x, int y, int width, int height, int border)
+{
+    if (Player)
+        Player->Create(window, x, y, width, height, border);
+}
 
-namespace app {
+void PlayerBackgroundColor(int colour)
+{
+    if (Player)
+        Player->BackgroundColor(colour);
+}
 
-void PlayerCreate(HWND, int, int, int, int, int) {}
-void PlayerBackgroundColor(int) {}
-void PlayerMovie(const std::string&) {}
+void PlayerMovie(const std::string& address)
+{
+    if (Player)
+        Player->Movie(address);
+}
 
 }  // namespace app

@@ -1,22 +1,25 @@
-// The program-wide player: made before any window exists and destroyed by ExitCleanup. The
-// player component plugs in here; until it does, there is nothing to make or destroy.
+// The program-wide player: made before any window exists and destroyed by ExitCleanup.
 #pragma once
-
-namespace app {
-
-void CreatePlayer();
-void DestroyPlayer();
-
-}  // namespace app
 
 #include <windows.h>
 
 #include <string>
 
+namespace jv {
+class FlashPlayer;
+}
+
 namespace app {
 
+// The one player; exists from start-up until ExitCleanup. A player whose host module could not
+// be mapped still exists, and its operations then do nothing.
+extern jv::FlashPlayer* Player;
+
+void CreatePlayer();
+void DestroyPlayer();
+
 // What PlayerWindow asks of the player: make the control in a window, colour it, give it a
-// movie. Without a player (or without its host module) they do nothing.
+// movie.
 void PlayerCreate(HWND window, int x, int y, int width, int height, int border);
 void PlayerBackgroundColor(int colour);
 void PlayerMovie(const std::string& address);
