@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <map>
 #include <gdiplus.h>
 
 namespace ui {
@@ -42,6 +43,7 @@ void StartPictureDecoder()
 
 void StopPictureDecoder()
 {
+    ReleasePictures();
     if (gdiplusToken)
         Gdiplus::GdiplusShutdown(gdiplusToken);
     gdiplusToken = 0;
@@ -125,6 +127,29 @@ HBITMAP Picture::ToBitmap() const
     if (bitmap_)
         gp::GdipCreateHBITMAPFromBitmap(AsBitmap(bitmap_), &result, 0);
     return result;
+}
+
+namespace {
+
+std::map<int, std::shared_ptr<const Picture>>& PictureCache()
+{
+    static std::map<int, std::shared_ptr<const Picture>> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const Picture> SharedPicture(int resourceId)
+{
+    auto& slot = PictureCache()[resourceId];
+    if (!slot)
+        slot = std::make_shared<const Picture>(Picture::FromResource(resourceId));
+    return slot;
+}
+
+void ReleasePictures()
+{
+    PictureCache().clear();
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace ui {
 
 // Starts GDI+ for the UI layer's lifetime; called by Initialize, stopped by Shutdown.
@@ -31,5 +33,10 @@ public:
 private:
     void* bitmap_ = nullptr;  // GpBitmap*
 };
+
+// The picture of a resource, decoded once and shared by every control that shows it; the cache
+// keeps its own reference until ReleasePictures (UI layer shutdown).
+std::shared_ptr<const Picture> SharedPicture(int resourceId);
+void ReleasePictures();
 
 }  // namespace ui

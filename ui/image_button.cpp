@@ -27,7 +27,7 @@ public:
     bool Create(HWND parent)
     {
         const ControlSpec& spec = Spec();
-        picture_ = Picture::FromResource(spec.image);
+        picture_ = SharedPicture(spec.image);
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (spec.visible ? WS_VISIBLE : 0);
         HWND window = CreateWindowExW(0, L"BUTTON", Widen(spec.text).c_str(), style, spec.rect.x, spec.rect.y,
                                       spec.rect.width, spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
@@ -80,8 +80,8 @@ private:
             background = spec.colours.background;
         }
         FillSolid(item.hDC, item.rcItem, background);
-        if (!picture_.Empty()) {
-            picture_.DrawCentred(item.hDC, item.rcItem);
+        if (!picture_->Empty()) {
+            picture_->DrawCentred(item.hDC, item.rcItem);
             return;
         }
         int length = GetWindowTextLengthW(window_);
@@ -123,7 +123,7 @@ private:
         return DefSubclassProc(window, message, wParam, lParam);
     }
 
-    Picture picture_;
+    std::shared_ptr<const Picture> picture_;
     bool hover_ = false;
 };
 

@@ -15,7 +15,7 @@ public:
 
     bool Create(HWND parent)
     {
-        picture_ = Picture::FromResource(Spec().image);
+        picture_ = SharedPicture(Spec().image);
         return CreateWindowOf(L"JvPicture", parent, WS_CLIPSIBLINGS, 0);
     }
 
@@ -31,7 +31,7 @@ private:
             PaintParentContent(window_, dc);
             RECT client;
             GetClientRect(window_, &client);
-            picture_.DrawCentred(dc, client);
+            picture_->DrawCentred(dc, client);
             EndPaint(window_, &paint);
             return 0;
         }
@@ -49,7 +49,7 @@ private:
         return CustomControl::Handle(message, wParam, lParam);
     }
 
-    Picture picture_;
+    std::shared_ptr<const Picture> picture_;
 };
 
 }  // namespace

@@ -41,8 +41,18 @@ BOOL CALLBACK FindShown(HWND window, LPARAM data)
 
 struct Sample {
     double milliseconds = -1;
+    double cpuMilliseconds = 0;  // user + kernel time of the process until its window showed
     double peakMegabytes = 0;
 };
+
+double CpuMilliseconds(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    auto ticks = [](FILETIME t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return double(ticks(kernel) + ticks(user)) / 10000.0;
+}
 
 Sample Measure(const std::wstring& program)
 {
@@ -64,6 +74,7 @@ Sample Measure(const std::wstring& program)
     QueryPerformanceCounter(&now);
     if (search.found) {
         sample.milliseconds = double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+        sample.cpuMilliseconds = CpuMilliseconds(info.hProcess);
         Sleep(300);  // let start-up settle before reading the peak
         PROCESS_MEMORY_COUNTERS counters{sizeof counters};
         if (GetProcessMemoryInfo(info.hProcess, &counters, sizeof counters))
@@ -90,7 +101,7 @@ int main(int argc, char** argv)
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::wstring programs[2] = {WindowsPath(JV_PROGRAM), WindowsPath(JV_BARE_PROGRAM)};
     const char* names[2] = {"Jorvane.exe", "bare window"};
-    std::vector<double> times[2], peaks[2];
+    std::vector<double> times[2], cpu[2], peaks[2];
     Measure(programs[0]);  // warm-up: file cache and Wine's own start-up
     for (int round = 0; round < rounds; ++round) {
         for (int p = 0; p < 2; ++p) {
@@ -100,13 +111,16 @@ int main(int argc, char** argv)
                 return 1;
             }
             times[p].push_back(sample.milliseconds);
+            cpu[p].push_back(sample.cpuMilliseconds);
             peaks[p].push_back(sample.peakMegabytes);
         }
     }
     for (int p = 0; p < 2; ++p)
-        std::printf("%-12s start to visible window: median %7.1f ms (min %7.1f, max %7.1f); peak working set %.1f MB\n",
+        std::printf("%-12s start to visible window: median %7.1f ms (min %7.1f, max %7.1f), process CPU %7.1f ms; "
+                    "peak working set %.1f MB\n",
                     names[p], Median(times[p]), *std::min_element(times[p].begin(), times[p].end()),
-                    *std::max_element(times[p].begin(), times[p].end()), Median(peaks[p]));
-    std::printf("ratio Jorvane / bare: %.2f over %d rounds\n", Median(times[0]) / Median(times[1]), rounds);
+                    *std::max_element(times[p].begin(), times[p].end()), Median(cpu[p]), Median(peaks[p]));
+    std::printf("ratio Jorvane / bare: %.2f wall, %.2f CPU, over %d rounds\n", Median(times[0]) / Median(times[1]),
+                Median(cpu[0]) / Median(cpu[1]), rounds);
     return 0;
 }
