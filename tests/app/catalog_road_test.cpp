@@ -12,11 +12,14 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/player_slot.h"
 #include "app/player_window.h"
 #include "app/site.h"
 #include "app/web_server.h"
 #include "app_test_support.h"
+#include "player/flash_host/flash_player.h"
 #include "tests/fakes/http_server.h"
+#include "tests/flash/flash_test_support.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
 #include "ui/text.h"
@@ -463,6 +466,93 @@ TEST_F(KeywordSearch, TypingAndFocusDriveTheSearch)
     Pump(20);
     EXPECT_EQ(apptest::WindowText(box()), "");
     EXPECT_EQ(ListRows().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+using jv::flash::test::FakeFlash;
+
+// The program's player over its own mapping of the stored host module, with the fake Flash
+// control registered under the control's CLSID (or not).
+class PlayerRoad : public CatalogRoad {
+protected:
+    static void SetUpTestSuite()
+    {
+        CatalogRoad::SetUpTestSuite();
+        CoInitialize(nullptr);  // kept for the process, so the fake control stays loaded
+        app::CreatePlayer();
+    }
+    static void TearDownTestSuite()
+    {
+        app::DestroyPlayer();
+        FakeFlash::Get().Unregister();
+    }
+    ui::Form* Play(int row)
+    {
+        Select("工具");
+        SelectRow(row);
+        DoubleClickRow(row);
+        return ui::FindOpenForm(app::kPlayerWindow);
+    }
+    static HWND At(HWND window, POINT point)
+    {
+        return ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    }
+};
+
+TEST_F(PlayerRoad, TheControlGetsItsPlaceColourAndMovie)
+{
+    ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Register());
+    Load(kCatalog);
+    ui::Form* player = Play(0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(app::Player->Left(), 0);
+    EXPECT_EQ(app::Player->Top(), 26);
+    EXPECT_EQ(app::Player->Width(), 1000);
+    EXPECT_EQ(app::Player->Height(), 600);
+    EXPECT_EQ(app::Player->BackgroundColor(), 0x424242);
+
+    // The form's controls keep the mouse over the control's upper area and two corners.
+    HWND window = player->Window();
+    HWND cover = player->Find("屏蔽视频广告点击");
+    EXPECT_EQ(At(window, {500, 30}), cover);
+    EXPECT_EQ(At(window, {10, 547}), cover);
+    EXPECT_EQ(At(window, {900, 600}), player->Find("屏蔽视频外链原视频"));
+    EXPECT_EQ(At(window, {790, 560}), player->Find("屏蔽视频外链原视频1"));
+    HWND host = At(window, {100, 600});
+    EXPECT_NE(host, nullptr);
+    for (const char* name : {"屏蔽视频广告点击", "屏蔽视频外链原视频", "屏蔽视频外链原视频1", "播放地址"})
+        EXPECT_NE(host, player->Find(name)) << name;
+    RECT place = apptest::RectInParent(host);
+    EXPECT_EQ(place.left, 0);
+    EXPECT_EQ(place.top, 26);
+    EXPECT_EQ(place.right - place.left, 1000);
+    EXPECT_EQ(place.bottom - place.top, 600);
+
+    HWND start = player->Find("开始播放_超级按钮");
+    apptest::PostClick(start);
+    Pump(50);
+    EXPECT_EQ(app::Player->Movie(), "http://127.0.0.1/m/101.swf");
+    EXPECT_FALSE(IsWindowVisible(start));
+    apptest::PostClick(player->Find("自绘皮肤_关闭"));
+    Pump(100);
+    EXPECT_TRUE(IsWindowVisible(main->Window()));
+
+    // Without the control the window still works: the button hides, closing returns.
+    ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Unregister());
+    player = Play(1);
+    ASSERT_NE(player, nullptr);
+    start = player->Find("开始播放_超级按钮");
+    EXPECT_TRUE(IsWindowVisible(start));
+    apptest::PostClick(start);
+    Pump(50);
+    EXPECT_FALSE(IsWindowVisible(start));
+    apptest::PostClick(player->Find("自绘皮肤_关闭"));
+    Pump(100);
+    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Window()));
 }
 
 }  // namespace
