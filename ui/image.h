@@ -32,6 +32,9 @@ public:
 
 private:
     void* bitmap_ = nullptr;  // GpBitmap*
+    // The decoded pixels, premultiplied, as a DIB section: painting then needs no GDI+ at all.
+    HBITMAP pixels_ = nullptr;
+    int width_ = 0, height_ = 0;
 };
 
 // The picture of a resource, decoded once and shared by every control that shows it; the cache

@@ -72,6 +72,25 @@ TEST_F(Rendering, LabelsDrawTheirTextOverTheParentsPaint)
     EXPECT_GT(maroon, 128 * 24 / 2) << "the header shows through";
 }
 
+TEST_F(Rendering, PicturesAreDrawnInTheirBoxesAndButtons)
+{
+    struct Case {
+        const char* control;
+        COLORREF background;  // what the box would show without its picture
+    };
+    for (Case c : {Case{"logo", RGB(128, 0, 0)}, Case{"主页", RGB(128, 0, 0)}, Case{"PS教程", RGB(255, 255, 255)}}) {
+        SCOPED_TRACE(c.control);
+        HWND box = ui::FindControl(*form, c.control);
+        RECT rect;
+        GetClientRect(box, &rect);
+        int other = 0;
+        for (int y = 0; y < rect.bottom; y += 2)
+            for (int x = 0; x < rect.right; x += 2)
+                other += Pixel(box, x, y) != c.background;
+        EXPECT_GT(other, (rect.right / 2) * (rect.bottom / 2) / 20) << "the picture covers part of the box";
+    }
+}
+
 TEST_F(Rendering, WorkAreaIsWhiteInsideAMaroonOutline)
 {
     HWND work = ui::FindControl(*form, "自绘皮肤_窗口背景");
