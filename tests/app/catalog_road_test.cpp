@@ -145,6 +145,18 @@ protected:
         LVITEMW state{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
         SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
     }
+    // Clicks the player's start button (it hides), then its close button (MainWindow returns).
+    void StartThenClose(ui::Form* player)
+    {
+        HWND start = player->Find("开始播放_超级按钮");
+        apptest::PostClick(start);
+        Pump(50);
+        EXPECT_FALSE(IsWindowVisible(start));
+        apptest::PostClick(player->Find("自绘皮肤_关闭"));
+        Pump(100);
+        EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
+        EXPECT_TRUE(IsWindowVisible(main->Window()));
+    }
     void DoubleClickRow(int row)
     {
         RECT bounds{.left = LVIR_BOUNDS};
@@ -265,14 +277,7 @@ TEST_F(CatalogRoad, ActivationAsksThenOpensThePlayerWithTheAddress)
     EXPECT_FALSE(IsWindowVisible(main->Window()));
 
     // The start button hands the address on and hides; the close button returns, list intact.
-    HWND start = player->Find("开始播放_超级按钮");
-    apptest::PostClick(start);
-    Pump(50);
-    EXPECT_FALSE(IsWindowVisible(start));
-    apptest::PostClick(player->Find("自绘皮肤_关闭"));
-    Pump(100);
-    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
-    EXPECT_TRUE(IsWindowVisible(main->Window()));
+    StartThenClose(player);
     EXPECT_EQ(main->CurrentPage(app::kPages), 2);
     EXPECT_EQ(ListRows().size(), 3u);
     EXPECT_EQ(ui::FirstSelectedRow(list), 2);
@@ -531,28 +536,15 @@ TEST_F(PlayerRoad, TheControlGetsItsPlaceColourAndMovie)
     EXPECT_EQ(place.right - place.left, 1000);
     EXPECT_EQ(place.bottom - place.top, 600);
 
-    HWND start = player->Find("开始播放_超级按钮");
-    apptest::PostClick(start);
-    Pump(50);
+    StartThenClose(player);
     EXPECT_EQ(app::Player->Movie(), "http://127.0.0.1/m/101.swf");
-    EXPECT_FALSE(IsWindowVisible(start));
-    apptest::PostClick(player->Find("自绘皮肤_关闭"));
-    Pump(100);
-    EXPECT_TRUE(IsWindowVisible(main->Window()));
 
     // Without the control the window still works: the button hides, closing returns.
     ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Unregister());
     player = Play(1);
     ASSERT_NE(player, nullptr);
-    start = player->Find("开始播放_超级按钮");
-    EXPECT_TRUE(IsWindowVisible(start));
-    apptest::PostClick(start);
-    Pump(50);
-    EXPECT_FALSE(IsWindowVisible(start));
-    apptest::PostClick(player->Find("自绘皮肤_关闭"));
-    Pump(100);
-    EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
-    EXPECT_TRUE(IsWindowVisible(main->Window()));
+    EXPECT_TRUE(IsWindowVisible(player->Find("开始播放_超级按钮")));
+    StartThenClose(player);
 }
 
 }  // namespace
