@@ -256,10 +256,17 @@ TEST_F(MainWindowTest, TheHeaderCoverTakesTheMouseOverTheListHeader)
     HWND list = ui::FindControl(*form, "教程超级列表框");
     HWND cover = ui::FindControl(*form, "屏蔽列表头标签");
     HWND pages = ui::FindControl(*form, app::kPages);
+    // WindowFromPoint routes real mouse input, so the cover must win there too.
     for (POINT inPages : {POINT{230, 8}, POINT{600, 15}, POINT{771 - 5, 20}}) {
         EXPECT_EQ(ChildWindowFromPointEx(pages, inPages, CWP_SKIPINVISIBLE), cover);
+        POINT onScreen = inPages;
+        ClientToScreen(pages, &onScreen);
+        EXPECT_EQ(WindowFromPoint(onScreen), cover);
     }
     EXPECT_EQ(ChildWindowFromPointEx(pages, POINT{300, 100}, CWP_SKIPINVISIBLE), list);
+    POINT inRows{300, 100};
+    ClientToScreen(pages, &inRows);
+    EXPECT_EQ(WindowFromPoint(inRows), list);
 }
 
 TEST_F(MainWindowTest, EscOnMainWindowDestroysIt)
