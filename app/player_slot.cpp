@@ -1,15 +1,17 @@
 #include "app/player_slot.h"
 
+#include "player/flash_host/flash_module_block.h"
 #include "player/flash_host/flash_player.h"
 
 namespace app {
 
 jv::FlashPlayer* Player = nullptr;
+PlayerImageFunction playerImageImpl = &jv::flash::StoredModuleImage;
 
 void CreatePlayer()
 {
-    // Constructing maps the host module stored in the program; a failed mapping is absorbed.
-    Player = new jv::FlashPlayer();
+    // Constructing maps the host module; a failed mapping is absorbed by the player.
+    Player = new jv::FlashPlayer(playerImageImpl());
 }
 
 void DestroyPlayer()

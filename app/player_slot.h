@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace jv {
@@ -17,6 +19,12 @@ extern jv::FlashPlayer* Player;
 
 void CreatePlayer();
 void DestroyPlayer();
+
+// The flash.dll image CreatePlayer maps: the block stored in the program. A test process may point
+// this at another image before start-up to run the program with a player that has no module; the
+// program never changes it.
+using PlayerImageFunction = std::span<const std::uint8_t> (*)();
+extern PlayerImageFunction playerImageImpl;
 
 // What PlayerWindow asks of the player: make the control in a window, colour it, give it a
 // movie.

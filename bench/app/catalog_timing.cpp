@@ -1,0 +1,364 @@
+// Catalog road timing through the real MainWindow in this process, against a loopback HTTP server:
+// the press of `PS教程` until the tree is built, a category fill of 1,000 rows, and one keystroke's
+// search, with their parts measured alone and a plain scan of the catalog as the floor. Prints
+// tables (best and median of several rounds, milliseconds); asserts nothing.
+//   usage: bench.app.catalog_timing.exe [ROUNDS]
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/category_tree.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/web_server.h"
+#include "bench/catalog_generator.h"
+#include "catalog/text.h"
+#include "net/http.h"
+#include "pattern/batch_text_between.h"
+#include "tests/fakes/http_server.h"
+#include "ui/form.h"
+#include "ui/report_rows.h"
+#include "ui/runtime.h"
+#include "ui/text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTree[] = "树型框_教程目录";
+constexpr char kList[] = "教程超级列表框";
+constexpr char kSearchBox[] = "编辑框_搜索";
+constexpr int kPerCategory = 100;
+
+struct Figures {
+    double best = 0;
+    double median = 0;
+};
+
+Figures Summarise(std::vector<double> samples)
+{
+    if (samples.empty())
+        return {-1, -1};
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return {samples.front(), n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2};
+}
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Figures Time(int rounds, const std::function<void()>& work)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
+        work();
+        samples.push_back(Since(start));
+    }
+    return Summarise(samples);
+}
+
+// Handles this thread's messages until done() holds; false after the time limit. Wakes as soon as
+// a message arrives, so the wait adds no polling delay to what it measures.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 120000)
+{
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Since(start) > milliseconds)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        ui::PumpPendingMessages();
+    }
+    return true;
+}
+
+// The generator writes a line break after each section's name; the served catalog has a section's
+// name and entries on one line, which is the only layout the keyword search finds entries in.
+std::string SectionsOnOneLine(std::string text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '>' && i + 1 < text.size() && text[i + 1] == '(')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+struct Catalog {
+    int entries;
+    int categories;
+    std::string text;
+    std::string lastCategory;
+};
+
+Catalog Make(int categories, int perCategory)
+{
+    GeneratedCatalog generated = GenerateCatalog(categories, perCategory);
+    return {categories * perCategory, categories, SectionsOnOneLine(std::move(generated.text)),
+            generated.lastCategory};
+}
+
+int TreeCount(HWND tree)
+{
+    return int(SendMessageW(tree, TVM_GETCOUNT, 0, 0));
+}
+
+HTREEITEM FindNode(HWND tree, HTREEITEM item, const std::string& text)
+{
+    for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+        wchar_t buffer[256] = {};
+        TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
+        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+        if (ui::Narrow(buffer) == text)
+            return item;
+        HTREEITEM child = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
+        if (HTREEITEM found = FindNode(tree, child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+HTREEITEM PreviousSibling(HWND tree, HTREEITEM item)
+{
+    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PREVIOUS, LPARAM(item)));
+}
+
+class Harness {
+public:
+    explicit Harness(int rounds) : rounds_(rounds)
+    {
+        ui::Initialize();
+        app::webServerHost = server_.Host();
+        main_ = app::LoadMainWindow();
+        if (!main_)
+            return;
+        tree_ = main_->Find(kTree);
+        list_ = main_->Find(kList);
+        box_ = main_->Find(kSearchBox);
+    }
+    ~Harness()
+    {
+        for (ui::Form* open : ui::OpenForms())
+            DestroyWindow(open->Window());
+        ui::PumpPendingMessages();
+        ui::Shutdown();
+    }
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    bool Ready() const { return main_ && tree_ && list_ && box_; }
+
+    // One press of the tutorials button, until the tree shows the served catalog; -1 when it never
+    // does. The replacement of CatalogText and the rebuild are one unit on this thread, so the new
+    // text being in place means the tree is complete.
+    double PressUntilTreeBuilt(const Catalog& catalog, int nodes)
+    {
+        app::CatalogText.clear();
+        HWND button = main_->Find("PS教程");
+        const auto start = Clock::now();
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        if (!PumpUntil([&] { return app::CatalogText.size() == catalog.text.size(); }))
+            return -1;
+        const double elapsed = Since(start);
+        return TreeCount(tree_) == nodes ? elapsed : -1;
+    }
+
+    void Serve(const Catalog& catalog) { server_.Set("/kest/config.html", {.body = catalog.text}); }
+
+    void TreeTable(const std::vector<Catalog>& catalogs)
+    {
+        std::printf("\nPress of PS教程 until the tree is built (download on the worker, text replaced and tree\n"
+                    "rebuilt on the UI thread); for comparison the download alone, the rebuild alone (with\n"
+                    "the tree's repaint) and the same rebuild with the tree's drawing off (WM_SETREDRAW).\n");
+        std::printf("%8s %6s %7s %6s | %16s | %16s | %16s | %16s\n", "entries", "cats", "MB", "nodes",
+                    "press->tree", "HttpGet alone", "rebuild alone", "redraw off");
+        std::printf("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s\n", "", "", "", "", "best", "median",
+                    "best", "median", "best", "median", "best", "median");
+        for (const Catalog& catalog : catalogs) {
+            Serve(catalog);
+            app::CatalogText = catalog.text;
+            app::RebuildCategoryTree(*main_);
+            const int nodes = TreeCount(tree_);
+            std::vector<double> presses;
+            for (int r = 0; r < rounds_; ++r)
+                presses.push_back(PressUntilTreeBuilt(catalog, nodes));
+            const bool allBuilt = std::find(presses.begin(), presses.end(), -1.0) == presses.end();
+            const Figures press = allBuilt ? Summarise(presses) : Figures{-1, -1};
+            std::size_t received = 0;
+            const std::string url = app::WebServerUrl("/kest/config.html");
+            const Figures download = Time(rounds_, [&] { received = HttpGet(url).size(); });
+            const Figures rebuild = Time(rounds_, [&] {
+                app::RebuildCategoryTree(*main_);
+                UpdateWindow(tree_);
+            });
+            // The same rebuild with the tree's drawing switched off meanwhile, to show what the
+            // tree control's own per-insert upkeep costs.
+            const Figures quiet = Time(rounds_, [&] {
+                SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+                app::RebuildCategoryTree(*main_);
+                SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(tree_, nullptr, TRUE);
+                UpdateWindow(tree_);
+            });
+            std::printf("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f%s\n",
+                        catalog.entries, catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best,
+                        press.median, download.best, download.median, rebuild.best, rebuild.median, quiet.best,
+                        quiet.median,
+                        received == catalog.text.size() ? "" : "  (download incomplete)");
+            std::fflush(stdout);
+        }
+    }
+
+    // Alternates between the last two categories of the catalog, each with `perCategory` entries.
+    void FillTable(const std::vector<Catalog>& catalogs, int perCategory)
+    {
+        std::printf("\nCategory fill: selecting a tree node whose section has %d entries, until the list holds\n"
+                    "its rows (the section is the catalog's last, so its marker is searched for longest).\n",
+                    perCategory);
+        std::printf("%8s %7s %6s | %16s\n", "entries", "MB", "rows", "select->filled");
+        std::printf("%8s %7s %6s | %7s %8s\n", "", "", "", "best", "median");
+        for (const Catalog& catalog : catalogs) {
+            app::CatalogText = catalog.text;
+            app::RebuildCategoryTree(*main_);
+            HTREEITEM last = FindNode(tree_, HTREEITEM(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                                      catalog.lastCategory);
+            HTREEITEM other = last ? PreviousSibling(tree_, last) : nullptr;
+            if (!last || !other) {
+                std::printf("%8d  (category nodes not found)\n", catalog.entries);
+                continue;
+            }
+            std::vector<double> samples;
+            int rows = -1;
+            bool allFull = true;
+            for (int r = 0; r < rounds_; ++r) {
+                HTREEITEM node = r % 2 ? other : last;
+                const auto start = Clock::now();
+                SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, LPARAM(node));
+                samples.push_back(Since(start));
+                rows = ui::RowCount(list_);
+                allFull = allFull && rows == perCategory;
+            }
+            const Figures fill = Summarise(samples);
+            std::printf("%8d %7.2f %6d | %7.2f %8.2f%s\n", catalog.entries, catalog.text.size() / 1048576.0, rows,
+                        fill.best, fill.median, allFull ? "" : "  (a fill had the wrong row count)");
+            std::fflush(stdout);
+        }
+    }
+
+    void SearchTable(const std::vector<Catalog>& catalogs)
+    {
+        struct Keyword {
+            const char* label;
+            std::wstring typed;
+            bool everyEntry;  // every entry piece holds it; otherwise none does
+        };
+        const Keyword keywords[] = {{"课 (every entry)", L"\u8BFE", true},
+                                    {"无此教程 (none)", L"\u65E0\u6B64\u6559\u7A0B", false}};
+
+        std::printf("\nOne keystroke's search: SetWindowText on the search box until the list is refilled (the\n"
+                    "handler runs inside the call); then the list's repaint alone. BatchTextBetween alone is\n"
+                    "the section extraction through VBScript.RegExp; the floors are one pass over the catalog\n"
+                    "finding every occurrence of the keyword (std::search, and a memchr loop).\n");
+        std::printf("%8s %7s %-18s %6s | %16s | %7s | %8s | %7s | %7s\n", "entries", "MB", "keyword", "rows",
+                    "keystroke", "repaint", "Batch..", "search", "memchr");
+        std::printf("%8s %7s %-18s %6s | %7s %8s | %7s | %8s | %7s | %7s\n", "", "", "", "", "best", "median",
+                    "median", "best", "best", "best");
+        for (const Catalog& catalog : catalogs) {
+            app::CatalogText = catalog.text;
+            TextArray sections;
+            const Figures batch = Time(rounds_, [&] { BatchTextBetween(app::CatalogText, ">", "<", sections); });
+            for (const Keyword& keyword : keywords) {
+                const std::string needle = ui::Narrow(keyword.typed);
+                const int expected = keyword.everyEntry ? catalog.entries : 0;
+                std::vector<double> keystrokes, repaints;
+                int rows = -1;
+                bool allRight = true;
+                for (int r = 0; r < rounds_; ++r) {
+                    // Another text first, so every timed call changes the box and its rows.
+                    SetWindowTextW(box_, keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE");
+                    UpdateWindow(list_);
+                    const auto start = Clock::now();
+                    SetWindowTextW(box_, keyword.typed.c_str());
+                    keystrokes.push_back(Since(start));
+                    rows = ui::RowCount(list_);
+                    allRight = allRight && rows == expected;
+                    const auto paintStart = Clock::now();
+                    UpdateWindow(list_);
+                    repaints.push_back(Since(paintStart));
+                }
+                const Figures keystroke = Summarise(keystrokes);
+                const Figures repaint = Summarise(repaints);
+                std::size_t found = 0;
+                const std::string_view text = app::CatalogText;
+                const Figures plain = Time(rounds_, [&] {
+                    found = 0;
+                    for (auto at = text.begin();
+                         (at = std::search(at, text.end(), needle.begin(), needle.end())) != text.end(); ++at)
+                        ++found;
+                });
+                std::size_t foundByMemchr = 0;
+                const Figures memchrLoop = Time(rounds_, [&] {
+                    foundByMemchr = 0;
+                    const char* at = text.data();
+                    const char* end = text.data() + text.size();
+                    while (std::size_t(end - at) >= needle.size()) {
+                        at = static_cast<const char*>(std::memchr(at, needle[0], std::size_t(end - at)));
+                        if (!at || std::size_t(end - at) < needle.size())
+                            break;
+                        if (std::memcmp(at, needle.data(), needle.size()) == 0)
+                            ++foundByMemchr;
+                        ++at;
+                    }
+                });
+                std::printf("%8d %7.2f %-18s %6d | %7.2f %8.2f | %7.2f | %8.2f | %7.3f | %7.3f%s\n",
+                            catalog.entries, catalog.text.size() / 1048576.0, keyword.label, rows, keystroke.best,
+                            keystroke.median, repaint.median, batch.best, plain.best, memchrLoop.best,
+                            allRight && found == foundByMemchr ? "" : "  (row or occurrence counts disagree)");
+                std::fflush(stdout);
+            }
+        }
+    }
+
+private:
+    int rounds_;
+    TestHttpServer server_;
+    ui::Form* main_ = nullptr;
+    HWND tree_ = nullptr;
+    HWND list_ = nullptr;
+    HWND box_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    Harness harness(rounds);
+    if (!harness.Ready()) {
+        std::printf("MainWindow could not be loaded\n");
+        return 1;
+    }
+    std::printf("Catalog road timing, %d rounds each, times in ms; generated catalogs of %d entries per\n"
+                "category with their sections on one line.\n",
+                rounds, kPerCategory);
+    std::fflush(stdout);
+    const std::vector<Catalog> catalogs = {Make(10, kPerCategory), Make(100, kPerCategory), Make(500, kPerCategory)};
+    harness.TreeTable(catalogs);
+    harness.FillTable({Make(10, 1000), Make(50, 1000)}, 1000);
+    harness.SearchTable(catalogs);
+    return 0;
+}
