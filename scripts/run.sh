@@ -28,6 +28,10 @@ esac
 [ -z "$shot" ] || shot=$(cd "$(dirname "$shot")" && pwd)/$(basename "$shot")
 
 cd "$root"
+scripts/setup.sh
+if [ -n "$shot" ] && ! [ -x /usr/bin/import ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
+fi
 cmake --preset "$kind" -B "$build" >/dev/null
 cmake --build "$build" --target jorvane
 
@@ -46,7 +50,15 @@ if [ "$kind" = win32 ] && [ "$WS_WOW64" = 0 ]; then
 fi
 [ "$handler_was_there" = 1 ] && WS_WOW64=0
 
-# --- demo servers: start the demo catalog server here (before the program) when it exists ---
+# The demo catalog server on loopback port 80, where the build's default server setting points
+# (tools/demo holds its catalog and version documents). A server already there is used as it is.
+demo_pid=
+if ! (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; then
+  python3 scripts/demo_server.py --port 80 &
+  demo_pid=$!
+  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
+fi
+trap '[ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; wine_session_stop' EXIT
 
 program=$build/app/Jorvane.exe
 if [ -z "$shot" ]; then

@@ -40,7 +40,7 @@ wine_session_start() {
     "$here_ws/wine-prefix.sh" "$prefix"
     WS_PREFIXES+=("$prefix")
     # A persistent server and one warm-up run: each program then starts in a fraction of a second.
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true  # may run already
     "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
   done
 }

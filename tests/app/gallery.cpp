@@ -1,9 +1,11 @@
 // Opens one view of the program for a screenshot: MainWindow on page 1 ("main"), on the
-// tutorial page ("tutorials"), with the about or login window over it ("about", "login"), or
-// with the coming-soon notice up ("notice").
+// tutorial page ("tutorials"; with the catalog of the build's server loaded and a category
+// listed when the server answers), with the about or login window over it ("about", "login"),
+// or with the coming-soon notice up ("notice").
 // Ends on Esc like the program.
 //   usage: app.gallery.exe main|tutorials|about|login|notice
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -15,7 +17,28 @@
 #include "ui/runtime.h"
 
 namespace {
+
 void NoUrl(const std::string&) {}
+
+// Once the catalog has arrived: selects the tree's fourth node and the list's first row.
+void CALLBACK ShowCategory(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    ui::Form* main = ui::FindOpenForm(app::kMainWindow);
+    if (!main)
+        return;
+    HWND tree = main->Find("树型框_教程目录");
+    auto node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (int i = 0; i < 3 && node; ++i)
+        node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(node)));
+    if (node)
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(node));
+    HWND list = main->Find("教程超级列表框");
+    LVITEMW state{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+    SendMessageW(list, LVM_SETITEMSTATE, 0, LPARAM(&state));
+    SetFocus(list);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
@@ -26,8 +49,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     ui::Form* main = app::LoadMainWindow();
     if (!main)
         return 1;
-    if (view == "tutorials")
-        main->SelectPage(app::kPages, 2);
+    if (view == "tutorials") {
+        main->Dispatch("PS教程", ui::Event::Clicked);
+        SetTimer(nullptr, 0, 1500, &ShowCategory);
+    }
     else if (view == "about")
         ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers());
     else if (view == "login")
