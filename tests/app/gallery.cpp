@@ -20,7 +20,7 @@ namespace {
 
 void NoUrl(const std::string&) {}
 
-// Once the catalog has arrived: selects the tree's fourth node and the list's first row.
+// Once the catalog has arrived: selects the tree's fifth node and the list's first row.
 void CALLBACK ShowCategory(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
@@ -29,7 +29,7 @@ void CALLBACK ShowCategory(HWND, UINT, UINT_PTR id, DWORD)
         return;
     HWND tree = main->Find("树型框_教程目录");
     auto node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    for (int i = 0; i < 3 && node; ++i)
+    for (int i = 0; i < 4 && node; ++i)
         node = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(node)));
     if (node)
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(node));
