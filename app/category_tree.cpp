@@ -40,6 +40,8 @@ HTREEITEM InsertNode(HWND tree, HTREEITEM parent, int index)
 void RebuildCategoryTree(ui::Form& mainWindow)
 {
     HWND tree = mainWindow.Find(kTreeName);
+    // Drawn once at the end: redrawing after every insertion costs most of a large rebuild.
+    SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     // Removing the items may report a selection change; it must find no stale node.
     shownTree = {};
     SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -59,6 +61,8 @@ void RebuildCategoryTree(ui::Form& mainWindow)
             break;
         }
     }
+    SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree, nullptr, TRUE);
 }
 
 std::string SelectedCategoryName(ui::Form& mainWindow)
