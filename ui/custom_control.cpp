@@ -1,5 +1,7 @@
 #include "ui/custom_control.h"
 
+#include "ui/drag.h"
+
 #include <set>
 #include <string>
 
@@ -25,10 +27,36 @@ bool CustomControl::CreateWindowOf(const wchar_t* className, HWND parent, DWORD 
 
 LRESULT CustomControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        Paint(dc);
+        EndPaint(window_, &paint);
+        return 0;
+    }
+    }
     LRESULT result = 0;
     if (ReflectToChild(message, wParam, lParam, result))
         return result;
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+bool CustomControl::HandleMover(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        Raise(Event::MouseDown);
+        HandleDragMessage(window_, message, wParam, lParam);
+        return true;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        return HandleDragMessage(window_, message, wParam, lParam);
+    }
+    return false;
 }
 
 LRESULT CALLBACK CustomControl::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -217,6 +217,14 @@ void Form::ShowCentred()
     UpdateWindow(window_);
 }
 
+void Form::Escape()
+{
+    if (Handles("", Event::Escape))
+        Dispatch("", Event::Escape);
+    else
+        SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
 bool Form::Handles(const std::string& control, Event event) const
 {
     for (const HandlerSpec& handler : handlers_)
@@ -271,7 +279,7 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
-            SendMessageW(window_, WM_CLOSE, 0, 0);
+            Escape();
             return 0;
         }
         break;
@@ -315,10 +323,7 @@ bool TranslateFormKey(const MSG& message)
     Form* form = FormFromWindow(root);
     if (!form)
         return false;
-    if (form->Handles("", Event::Escape))
-        form->Dispatch("", Event::Escape);
-    else
-        SendMessageW(root, WM_CLOSE, 0, 0);
+    form->Escape();
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
     // Runs the handlers registered for (control, event).
     void Dispatch(const std::string& control, Event event);
     bool Handles(const std::string& control, Event event) const;
+    // Esc in the window: its Escape handlers, or else a close request.
+    void Escape();
 
     // The form's window procedure needs these.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

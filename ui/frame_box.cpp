@@ -2,7 +2,6 @@
 // and moves the window when dragged.
 #include "ui/controls.h"
 #include "ui/custom_control.h"
-#include "ui/drag.h"
 #include "ui/paint.h"
 
 namespace ui {
@@ -19,7 +18,7 @@ public:
     }
 
 private:
-    void PaintContent(HDC dc)
+    void Paint(HDC dc) override
     {
         RECT client;
         GetClientRect(window_, &client);
@@ -47,30 +46,11 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == kPaintContentMessage) {
-            PaintContent(reinterpret_cast<HDC>(wParam));
+            Paint(reinterpret_cast<HDC>(wParam));
             return 0;
         }
-        switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            PaintContent(dc);
-            EndPaint(window_, &paint);
+        if (HandleMover(message, wParam, lParam))
             return 0;
-        }
-        case WM_LBUTTONDOWN:
-            Raise(Event::MouseDown);
-            HandleDragMessage(window_, message, wParam, lParam);
-            return 0;
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
-            if (HandleDragMessage(window_, message, wParam, lParam))
-                return 0;
-            break;
-        }
         return CustomControl::Handle(message, wParam, lParam);
     }
 };

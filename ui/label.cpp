@@ -53,15 +53,8 @@ public:
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        // The label's own window paints nothing: its parent draws the text.
         switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            BeginPaint(window_, &paint);
-            EndPaint(window_, &paint);
-            return 0;
-        }
         case WM_SHOWWINDOW:
             // The text is drawn by the parent, which must forget or learn it.
             InvalidateRect(GetParent(window_), nullptr, TRUE);

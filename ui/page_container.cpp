@@ -47,7 +47,7 @@ private:
         bool visible;  // as the form made it: a hidden control stays hidden on its page
     };
 
-    void PaintContent(HDC dc)
+    void Paint(HDC dc) override
     {
         PaintParentContent(window_, dc);
         PaintChildLabels(window_, dc);
@@ -56,19 +56,8 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == kPaintContentMessage) {
-            PaintContent(reinterpret_cast<HDC>(wParam));
+            Paint(reinterpret_cast<HDC>(wParam));
             return 0;
-        }
-        switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            PaintContent(dc);
-            EndPaint(window_, &paint);
-            return 0;
-        }
         }
         return CustomControl::Handle(message, wParam, lParam);
     }

@@ -1,7 +1,6 @@
 // Picture box: one stored picture, centred; pressing on it drags the window.
 #include "ui/controls.h"
 #include "ui/custom_control.h"
-#include "ui/drag.h"
 #include "ui/image.h"
 #include "ui/paint.h"
 
@@ -20,32 +19,18 @@ public:
     }
 
 private:
+    void Paint(HDC dc) override
+    {
+        PaintParentContent(window_, dc);
+        RECT client;
+        GetClientRect(window_, &client);
+        picture_->DrawCentred(dc, client);
+    }
+
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            PaintParentContent(window_, dc);
-            RECT client;
-            GetClientRect(window_, &client);
-            picture_->DrawCentred(dc, client);
-            EndPaint(window_, &paint);
+        if (HandleMover(message, wParam, lParam))
             return 0;
-        }
-        case WM_LBUTTONDOWN:
-            Raise(Event::MouseDown);
-            HandleDragMessage(window_, message, wParam, lParam);
-            return 0;
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
-            if (HandleDragMessage(window_, message, wParam, lParam))
-                return 0;
-            break;
-        }
         return CustomControl::Handle(message, wParam, lParam);
     }
 
