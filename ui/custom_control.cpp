@@ -1,6 +1,7 @@
 #include "ui/custom_control.h"
 
 #include "ui/drag.h"
+#include "ui/paint.h"
 
 #include <set>
 #include <string>
@@ -30,13 +31,9 @@ LRESULT CustomControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window_, &paint);
-        Paint(dc);
-        EndPaint(window_, &paint);
+    case WM_PAINT:
+        Paint(PaintScope(window_).Dc());
         return 0;
-    }
     }
     LRESULT result = 0;
     if (ReflectToChild(message, wParam, lParam, result))

@@ -270,13 +270,9 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window_, &paint);
-        PaintContent(dc);
-        EndPaint(window_, &paint);
+    case WM_PAINT:
+        PaintContent(PaintScope(window_).Dc());
         return 0;
-    }
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
             Escape();

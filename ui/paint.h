@@ -15,6 +15,21 @@ void PaintParentContent(HWND child, HDC dc);
 void PaintChildLabels(HWND container, HDC dc);
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
+// One WM_PAINT pass: begins on construction, ends with the scope.
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~PaintScope() { EndPaint(window_, &paint_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
 // A selected GDI object, put back when the scope ends.
 class SelectGuard {
 public:
