@@ -64,10 +64,12 @@ function(jv_mirror_tree_as_gbk out_var)
   set(${out_var} ${dst} PARENT_SCOPE)
 endfunction()
 
-# jv_test(NAME SOURCES... [LIBS...] [TIMEOUT seconds] [LABELS...])
-# One test executable is one ctest test; under Wine the emulator wrapper runs it.
+# jv_test(NAME SOURCES... [LIBS...] [TIMEOUT seconds] [LABELS...] [SCREEN])
+# One test executable is one ctest test; under Wine the emulator wrapper runs it. SCREEN: the test
+# shows windows on the shared display (and may read it back or move the mouse), so it runs while
+# no other such test does.
 function(jv_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE jv_options ${T_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
@@ -75,6 +77,9 @@ function(jv_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if(T_SCREEN)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK screen)
+  endif()
 endfunction()
 
 # jv_fuzzer(NAME SOURCES... LIBS... CORPUS dir): a libFuzzer target (sanitize build only); the

@@ -15,7 +15,7 @@ bool Control::Reflect(UINT, WPARAM, LPARAM, LRESULT&)
 
 void Control::Raise(Event event)
 {
-    form_.Dispatch(spec_.name, event);
+    form_.Dispatch(layout_.name, event);
 }
 
 void Control::Attach(HWND window)
@@ -61,25 +61,25 @@ bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 
 namespace ui {
 
-std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& layout, HWND parent)
 {
-    switch (spec.kind) {
+    switch (layout.kind) {
     case Kind::FrameBox:
-        return MakeFrameBox(form, spec, parent);
+        return MakeFrameBox(form, layout, parent);
     case Kind::ImageButton:
-        return MakeImageButton(form, spec, parent);
+        return MakeImageButton(form, layout, parent);
     case Kind::Label:
-        return MakeLabel(form, spec, parent);
+        return MakeLabel(form, layout, parent);
     case Kind::Picture:
-        return MakePictureBox(form, spec, parent);
+        return MakePictureBox(form, layout, parent);
     case Kind::Edit:
-        return MakeEditBox(form, spec, parent);
+        return MakeEditBox(form, layout, parent);
     case Kind::PageContainer:
-        return MakePageContainer(form, spec, parent);
+        return MakePageContainer(form, layout, parent);
     case Kind::Tree:
-        return MakeTreeView(form, spec, parent);
+        return MakeTreeView(form, layout, parent);
     case Kind::ReportList:
-        return MakeReportList(form, spec, parent);
+        return MakeReportList(form, layout, parent);
     }
     return nullptr;
 }

@@ -15,13 +15,13 @@ class Form;
 
 class Control {
 public:
-    Control(Form& form, const ControlSpec& spec) : form_(form), spec_(spec) {}
+    Control(Form& form, const ControlSpec& layout) : form_(form), layout_(layout) {}
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
     HWND Window() const { return window_; }
-    const ControlSpec& Spec() const { return spec_; }
+    const ControlSpec& Layout() const { return layout_; }
     Form& Owner() const { return form_; }
 
     // Notification or colour request from the parent; true when handled, with its result.
@@ -41,7 +41,7 @@ protected:
 
 private:
     Form& form_;
-    ControlSpec spec_;
+    ControlSpec layout_;
 };
 
 // The control a child window belongs to, or nullptr.
@@ -51,6 +51,6 @@ Control* ControlFromWindow(HWND window);
 bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // Creates the control's window as a child of parent. Returns nullptr when creation failed.
-std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& spec, HWND parent);
+std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& layout, HWND parent);
 
 }  // namespace ui

@@ -9,14 +9,14 @@
 
 namespace ui {
 
-std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakePageContainer(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& spec, HWND parent);
-std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& spec, HWND parent);
+std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakePageContainer(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& layout, HWND parent);
+std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& layout, HWND parent);
 
 // A container of numbered pages; each direct child belongs to one page and is shown only while
 // that page is current. It paints nothing of its own.

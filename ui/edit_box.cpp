@@ -14,25 +14,25 @@ public:
 
     bool Create(HWND parent)
     {
-        const ControlSpec& spec = Spec();
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | (spec.visible ? WS_VISIBLE : 0);
-        style |= spec.align == Align::Center ? ES_CENTER : spec.align == Align::Right ? ES_RIGHT : ES_LEFT;
-        if (spec.passwordMask)
+        const ControlSpec& layout = Layout();
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | (layout.visible ? WS_VISIBLE : 0);
+        style |= layout.align == Align::Center ? ES_CENTER : layout.align == Align::Right ? ES_RIGHT : ES_LEFT;
+        if (layout.passwordMask)
             style |= ES_PASSWORD;
-        if (spec.border)
+        if (layout.border)
             style |= WS_BORDER;
-        HWND window = CreateWindowExW(0, L"EDIT", Widen(spec.text).c_str(), style, spec.rect.x, spec.rect.y,
-                                      spec.rect.width, spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
+        HWND window = CreateWindowExW(0, L"EDIT", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+                                      layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
                                       nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(spec.font)), FALSE);
-        if (spec.passwordMask) {
-            std::wstring mask = Widen(std::string(1, spec.passwordMask));
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
+        if (layout.passwordMask) {
+            std::wstring mask = Widen(std::string(1, layout.passwordMask));
             SendMessageW(window, EM_SETPASSWORDCHAR, mask.empty() ? L'*' : mask[0], 0);
         }
-        brush_.Reset(CreateSolidBrush(spec.background));
+        brush_.Reset(CreateSolidBrush(layout.background));
         return true;
     }
 
@@ -42,8 +42,8 @@ public:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, Spec().textColour);
-            SetBkColor(dc, Spec().background);
+            SetTextColor(dc, Layout().textColour);
+            SetBkColor(dc, Layout().background);
             result = reinterpret_cast<LRESULT>(brush_.Get());
             return true;
         }
@@ -66,9 +66,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<EditBox>(form, spec);
+    auto control = std::make_unique<EditBox>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

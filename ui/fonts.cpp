@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 struct CachedFont {
-    FontSpec spec;
+    FontSpec layout;
     HFONT font;
 };
 
@@ -21,28 +21,28 @@ std::vector<CachedFont>& Cache()
 
 }  // namespace
 
-HFONT GetFont(const FontSpec& spec)
+HFONT GetFont(const FontSpec& layout)
 {
-    if (spec.height == 0 && !spec.bold && !spec.underline)
+    if (layout.height == 0 && !layout.bold && !layout.underline)
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const CachedFont& cached : Cache())
-        if (cached.spec == spec)
+        if (cached.layout == layout)
             return cached.font;
     LOGFONTW logFont{};
-    if (spec.height == 0) {
+    if (layout.height == 0) {
         // The default GUI font, restyled.
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
     } else {
         // A negative height asks for the character height rather than the cell height.
-        logFont.lfHeight = -spec.height;
+        logFont.lfHeight = -layout.height;
         logFont.lfCharSet = DEFAULT_CHARSET;
         std::wstring face = Widen(kStyledFace);
         face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
     }
-    logFont.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    logFont.lfUnderline = spec.underline;
+    logFont.lfWeight = layout.bold ? FW_BOLD : FW_NORMAL;
+    logFont.lfUnderline = layout.underline;
     HFONT font = CreateFontIndirectW(&logFont);
-    Cache().push_back({spec, font});
+    Cache().push_back({layout, font});
     return font;
 }
 

@@ -8,7 +8,7 @@
 namespace ui {
 
 // Owned by the cache: released by ReleaseFonts (UI layer shutdown), never by the caller.
-HFONT GetFont(const FontSpec& spec);
+HFONT GetFont(const FontSpec& layout);
 void ReleaseFonts();
 
 }  // namespace ui

@@ -52,8 +52,8 @@ void RegisterFormClass()
 
 }  // namespace
 
-Form::Form(const FormSpec& spec, std::vector<HandlerSpec> handlers)
-    : spec_(spec), handlers_(std::move(handlers))
+Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
+    : layout_(layout), handlers_(std::move(handlers))
 {
 }
 
@@ -63,9 +63,9 @@ Form::~Form()
         DestroyIcon(icon_);
 }
 
-Form* Form::Load(const FormSpec& spec, std::vector<HandlerSpec> handlers)
+Form* Form::Load(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 {
-    Form* form = AdoptForm(std::unique_ptr<Form>(new Form(spec, std::move(handlers))));
+    Form* form = AdoptForm(std::unique_ptr<Form>(new Form(layout, std::move(handlers))));
     if (!form->Create()) {
         DiscardForm(form);
         return nullptr;
@@ -78,7 +78,7 @@ Form* Form::Load(const FormSpec& spec, std::vector<HandlerSpec> handlers)
     return form;
 }
 
-void Form::OpenModal(const FormSpec& spec, std::vector<HandlerSpec> handlers)
+void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 {
     std::vector<HWND> disabled;
     for (Form* other : OpenForms()) {
@@ -87,7 +87,7 @@ void Form::OpenModal(const FormSpec& spec, std::vector<HandlerSpec> handlers)
             disabled.push_back(other->Window());
         }
     }
-    Form* form = Load(spec, std::move(handlers));
+    Form* form = Load(layout, std::move(handlers));
     HWND window = form ? form->Window() : nullptr;
     while (window && IsWindow(window)) {
         MSG message;
@@ -114,12 +114,12 @@ bool Form::Create()
     RegisterFormClass();
     // Borderless and fixed in size; the minimise box lets the taskbar button restore it.
     DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, 0, 0, spec_.width, spec_.height, nullptr,
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, 0, 0, layout_.width, layout_.height, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
-    if (spec_.icon) {
-        icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(spec_.icon), IMAGE_ICON, 0,
+    if (layout_.icon) {
+        icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(layout_.icon), IMAGE_ICON, 0,
                                               0, LR_DEFAULTSIZE | LR_SHARED));
         if (icon_) {
             SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -130,19 +130,19 @@ bool Form::Create()
     toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-    for (const ControlSpec& spec : spec_.controls) {
-        Control* parentControl = spec.parent.empty() ? nullptr : FindControlObject(spec.parent);
+    for (const ControlSpec& layout : layout_.controls) {
+        Control* parentControl = layout.parent.empty() ? nullptr : FindControlObject(layout.parent);
         HWND parent = parentControl ? parentControl->Window() : window_;
-        std::unique_ptr<Control> control = CreateControl(*this, spec, parent);
+        std::unique_ptr<Control> control = CreateControl(*this, layout, parent);
         if (!control)
             continue;
         HWND child = control->Window();
         // Rows later in the table lie above earlier ones and take the mouse where they overlap.
         SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && spec.page >= 0)
-            pages->AddToPage(child, spec.page, spec.visible);
-        if (!spec.toolTip.empty() && toolTips_) {
-            std::wstring tip = Widen(spec.toolTip);
+        if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
+            pages->AddToPage(child, layout.page, layout.visible);
+        if (!layout.toolTip.empty() && toolTips_) {
+            std::wstring tip = Widen(layout.toolTip);
             TTTOOLINFOW tool{};
             tool.cbSize = TTTOOLINFOW_V2_SIZE;
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -165,7 +165,7 @@ HWND Form::Find(std::string_view name) const
 Control* Form::FindControlObject(std::string_view name) const
 {
     for (const auto& control : controls_)
-        if (control->Spec().name == name)
+        if (control->Layout().name == name)
             return control.get();
     return nullptr;
 }
@@ -210,8 +210,8 @@ void Form::RequestDestroy()
 
 void Form::ShowCentred()
 {
-    int x = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - layout_.width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - layout_.height) / 2;
     SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
@@ -248,7 +248,7 @@ void Form::PaintContent(HDC dc)
 {
     RECT client;
     GetClientRect(window_, &client);
-    FillSolid(dc, client, spec_.background);
+    FillSolid(dc, client, layout_.background);
     PaintChildLabels(window_, dc);
 }
 

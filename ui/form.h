@@ -19,18 +19,18 @@ class Form {
 public:
     // Creates the window and its controls, raises Created, then shows the window centred on
     // the screen if it still exists. The result is nullptr when the window is already gone.
-    static Form* Load(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+    static Form* Load(const FormSpec& layout, std::vector<HandlerSpec> handlers);
     // Loads the form and runs a message loop until it is destroyed; every other open form is
     // disabled meanwhile and enabled again afterwards.
-    static void OpenModal(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+    static void OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers);
 
     ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
     HWND Window() const { return window_; }
-    const std::string& Name() const { return spec_.name; }
-    const FormSpec& Spec() const { return spec_; }
+    const std::string& Name() const { return layout_.name; }
+    const FormSpec& Layout() const { return layout_; }
 
     // The child window or control with this form name; nullptr when there is none.
     HWND Find(std::string_view name) const;
@@ -57,11 +57,11 @@ public:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    Form(const FormSpec& spec, std::vector<HandlerSpec> handlers);
+    Form(const FormSpec& layout, std::vector<HandlerSpec> handlers);
     bool Create();
     void PaintContent(HDC dc);
 
-    FormSpec spec_;
+    FormSpec layout_;
     std::vector<HandlerSpec> handlers_;
     HWND window_ = nullptr;
     HWND toolTips_ = nullptr;  // owned by the window: destroyed with it

@@ -22,9 +22,9 @@ private:
     {
         RECT client;
         GetClientRect(window_, &client);
-        const ControlSpec& spec = Spec();
-        FillSolid(dc, client, spec.background);
-        int width = spec.outlineWidth;
+        const ControlSpec& layout = Layout();
+        FillSolid(dc, client, layout.background);
+        int width = layout.outlineWidth;
         if (width > 0) {
             // Drawn inside the rectangle, as four bands.
             const RECT bands[] = {
@@ -34,11 +34,11 @@ private:
                 {client.right - width, client.top, client.right, client.bottom},
             };
             for (const RECT& band : bands)
-                FillSolid(dc, band, spec.outlineColour);
+                FillSolid(dc, band, layout.outlineColour);
         }
-        if (spec.fill) {
+        if (layout.fill) {
             RECT inner{client.left + width, client.top + width, client.right - width, client.bottom - width};
-            FillSolid(dc, inner, *spec.fill);
+            FillSolid(dc, inner, *layout.fill);
         }
         PaintChildLabels(window_, dc);
     }
@@ -57,9 +57,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<FrameBox>(form, spec);
+    auto control = std::make_unique<FrameBox>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

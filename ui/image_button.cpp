@@ -26,16 +26,16 @@ public:
 
     bool Create(HWND parent)
     {
-        const ControlSpec& spec = Spec();
-        picture_ = SharedPicture(spec.image);
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (spec.visible ? WS_VISIBLE : 0);
-        HWND window = CreateWindowExW(0, L"BUTTON", Widen(spec.text).c_str(), style, spec.rect.x, spec.rect.y,
-                                      spec.rect.width, spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
+        const ControlSpec& layout = Layout();
+        picture_ = SharedPicture(layout.image);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (layout.visible ? WS_VISIBLE : 0);
+        HWND window = CreateWindowExW(0, L"BUTTON", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+                                      layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
                                       nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(spec.font)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
         SetWindowSubclass(window, &ImageButton::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
         return true;
     }
@@ -64,20 +64,20 @@ public:
 private:
     void Draw(const DRAWITEMSTRUCT& item)
     {
-        const ControlSpec& spec = Spec();
+        const ControlSpec& layout = Layout();
         COLORREF text, background;
-        if (spec.systemColours) {
+        if (layout.systemColours) {
             text = GetSysColor(COLOR_BTNTEXT);
             background = GetSysColor(hover_ ? COLOR_3DLIGHT : COLOR_BTNFACE);
         } else if (hover_) {
-            text = spec.colours.hoverText;
-            background = spec.colours.hoverBackground;
+            text = layout.colours.hoverText;
+            background = layout.colours.hoverBackground;
         } else if (item.itemState & ODS_FOCUS) {
-            text = spec.colours.focusText;
-            background = spec.colours.focusBackground;
+            text = layout.colours.focusText;
+            background = layout.colours.focusBackground;
         } else {
-            text = spec.colours.text;
-            background = spec.colours.background;
+            text = layout.colours.text;
+            background = layout.colours.background;
         }
         FillSolid(item.hDC, item.rcItem, background);
         if (!picture_->Empty()) {
@@ -87,7 +87,7 @@ private:
         int length = GetWindowTextLengthW(window_);
         std::wstring caption(length + 1, L'\0');
         caption.resize(GetWindowTextW(window_, caption.data(), length + 1));
-        SelectGuard font(item.hDC, GetFont(spec.font));
+        SelectGuard font(item.hDC, GetFont(layout.font));
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, text);
         RECT rect = item.rcItem;
@@ -129,9 +129,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<ImageButton>(form, spec);
+    auto control = std::make_unique<ImageButton>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

@@ -20,25 +20,25 @@ public:
     {
         if (!CreateWindowOf(L"JvLabel", parent, 0, WS_EX_TRANSPARENT))
             return false;
-        SetWindowTextW(window_, Widen(Spec().text).c_str());
+        SetWindowTextW(window_, Widen(Layout().text).c_str());
         return true;
     }
 
     void PaintOnParent(HDC dc) override
     {
-        const ControlSpec& spec = Spec();
+        const ControlSpec& layout = Layout();
         int length = GetWindowTextLengthW(window_);
         if (length == 0)
             return;
         std::wstring text(length + 1, L'\0');
         text.resize(GetWindowTextW(window_, text.data(), length + 1));
         RECT rect = RectInParent(window_);
-        SelectGuard font(dc, GetFont(spec.font));
+        SelectGuard font(dc, GetFont(layout.font));
         int oldMode = SetBkMode(dc, TRANSPARENT);
-        COLORREF oldColour = SetTextColor(dc, spec.textColour);
+        COLORREF oldColour = SetTextColor(dc, layout.textColour);
         UINT format = DT_NOCLIP | DT_NOPREFIX;
-        format |= spec.align == Align::Center ? DT_CENTER : spec.align == Align::Right ? DT_RIGHT : DT_LEFT;
-        format |= spec.wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
+        format |= layout.align == Align::Center ? DT_CENTER : layout.align == Align::Right ? DT_RIGHT : DT_LEFT;
+        format |= layout.wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
         DrawTextW(dc, text.c_str(), int(text.size()), &rect, format);
         SetTextColor(dc, oldColour);
         SetBkMode(dc, oldMode);
@@ -60,7 +60,7 @@ private:
             InvalidateRect(GetParent(window_), nullptr, TRUE);
             break;
         case WM_SETCURSOR:
-            if (Spec().handCursor) {
+            if (Layout().handCursor) {
                 SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649) /* IDC_HAND */));
                 return TRUE;
             }
@@ -75,9 +75,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<Label>(form, spec);
+    auto control = std::make_unique<Label>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

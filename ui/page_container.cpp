@@ -26,7 +26,7 @@ public:
 
     void SelectPage(int page) override
     {
-        if (page == current_ || page < 0 || page >= Spec().pageCount)
+        if (page == current_ || page < 0 || page >= Layout().pageCount)
             return;
         current_ = page;
         // Hide first, so two pages never show at once.
@@ -68,9 +68,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakePageContainer(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakePageContainer(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<Pages>(form, spec);
+    auto control = std::make_unique<Pages>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

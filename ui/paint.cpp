@@ -26,7 +26,7 @@ void PaintChildLabels(HWND container, HDC dc)
          child = GetWindow(child, GW_HWNDPREV)) {
         if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
             continue;
-        if (Control* control = ControlFromWindow(child); control && control->Spec().kind == Kind::Label)
+        if (Control* control = ControlFromWindow(child); control && control->Layout().kind == Kind::Label)
             control->PaintOnParent(dc);
     }
 }

@@ -14,7 +14,7 @@ public:
 
     bool Create(HWND parent)
     {
-        picture_ = SharedPicture(Spec().image);
+        picture_ = SharedPicture(Layout().image);
         return CreateWindowOf(L"JvPicture", parent, WS_CLIPSIBLINGS, 0);
     }
 
@@ -39,9 +39,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<PictureBox>(form, spec);
+    auto control = std::make_unique<PictureBox>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

@@ -18,22 +18,22 @@ public:
 
     bool Create(HWND parent)
     {
-        const ControlSpec& spec = Spec();
+        const ControlSpec& layout = Layout();
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                      LVS_NOSORTHEADER | LVS_OWNERDATA | (spec.visible ? WS_VISIBLE : 0) | (spec.border ? WS_BORDER : 0);
-        HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, spec.rect.x, spec.rect.y, spec.rect.width,
-                                      spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+                      LVS_NOSORTHEADER | LVS_OWNERDATA | (layout.visible ? WS_VISIBLE : 0) | (layout.border ? WS_BORDER : 0);
+        HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, layout.rect.x, layout.rect.y, layout.rect.width,
+                                      layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(spec.font)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
         DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_FLATSB;
         SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-        SendMessageW(window, LVM_SETTEXTCOLOR, 0, spec.textColour);
-        SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, spec.background);
-        SendMessageW(window, LVM_SETBKCOLOR, 0, spec.background);
+        SendMessageW(window, LVM_SETTEXTCOLOR, 0, layout.textColour);
+        SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, layout.background);
+        SendMessageW(window, LVM_SETBKCOLOR, 0, layout.background);
         int index = 0;
-        for (const Column& column : spec.columns) {
+        for (const Column& column : layout.columns) {
             std::wstring title = Widen(column.title);
             LVCOLUMNW item{};
             item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -144,9 +144,9 @@ int FirstSelectedRow(HWND list)
     return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }
 
-std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<ReportList>(form, spec);
+    auto control = std::make_unique<ReportList>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

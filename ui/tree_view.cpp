@@ -23,19 +23,19 @@ public:
 
     bool Create(HWND parent)
     {
-        const ControlSpec& spec = Spec();
+        const ControlSpec& layout = Layout();
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                      (spec.visible ? WS_VISIBLE : 0) | (spec.border ? WS_BORDER : 0);
-        HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style, spec.rect.x, spec.rect.y, spec.rect.width,
-                                      spec.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+                      (layout.visible ? WS_VISIBLE : 0) | (layout.border ? WS_BORDER : 0);
+        HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style, layout.rect.x, layout.rect.y, layout.rect.width,
+                                      layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, TVM_SETTEXTCOLOR, 0, spec.textColour);
-        SendMessageW(window, TVM_SETBKCOLOR, 0, spec.background);
-        if (spec.imageWidth > 0 && spec.imageHeight > 0) {
-            images_ = ImageList_Create(spec.imageWidth, spec.imageHeight, ILC_COLOR32, 5, 1);
-            Picture strip = Picture::FromResource(spec.image);
+        SendMessageW(window, TVM_SETTEXTCOLOR, 0, layout.textColour);
+        SendMessageW(window, TVM_SETBKCOLOR, 0, layout.background);
+        if (layout.imageWidth > 0 && layout.imageHeight > 0) {
+            images_ = ImageList_Create(layout.imageWidth, layout.imageHeight, ILC_COLOR32, 5, 1);
+            Picture strip = Picture::FromResource(layout.image);
             GdiObject<HBITMAP> bitmap(strip.ToBitmap());
             if (bitmap.Get())
                 ImageList_Add(images_, bitmap.Get(), nullptr);
@@ -63,9 +63,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& spec, HWND parent)
+std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<TreeView>(form, spec);
+    auto control = std::make_unique<TreeView>(form, layout);
     return control->Create(parent) ? std::move(control) : nullptr;
 }
 

@@ -60,9 +60,9 @@ protected:
         EXPECT_EQ(form->CurrentPage(app::kPages), page);
         HWND pages = ui::FindControl(*form, app::kPages);
         std::set<std::string> visible;
-        for (const ui::ControlSpec& spec : form->Spec().controls)
-            if (spec.parent == app::kPages && IsWindowVisible(ui::FindControl(*form, spec.name)))
-                visible.insert(spec.name);
+        for (const ui::ControlSpec& layout : form->Layout().controls)
+            if (layout.parent == app::kPages && IsWindowVisible(ui::FindControl(*form, layout.name)))
+                visible.insert(layout.name);
         EXPECT_EQ(visible, kPageControls.at(page)) << "page " << page;
         EXPECT_TRUE(IsWindowVisible(pages));
     }

@@ -46,7 +46,7 @@ RECT R(int x, int y, int w, int h)
 
 void CheckLayout(const ui::Form& form, const std::vector<Expected>& table)
 {
-    EXPECT_EQ(form.Spec().controls.size(), table.size()) << "controls in the form";
+    EXPECT_EQ(form.Layout().controls.size(), table.size()) << "controls in the form";
     for (const Expected& row : table) {
         SCOPED_TRACE(row.name);
         HWND window = ui::FindControl(form, row.name);

@@ -68,8 +68,8 @@ TEST_F(Toolkit, ControlsAreFoundByFormName)
 {
     ui::Form* form = ui::Form::Load(Sample(), {});
     ASSERT_NE(form, nullptr);
-    for (const ui::ControlSpec& spec : form->Spec().controls)
-        EXPECT_NE(ui::FindControl(*form, spec.name), nullptr) << spec.name;
+    for (const ui::ControlSpec& layout : form->Layout().controls)
+        EXPECT_NE(ui::FindControl(*form, layout.name), nullptr) << layout.name;
     EXPECT_EQ(ui::FindControl(*form, "不存在"), nullptr);
     EXPECT_EQ(form->Text("标签"), "标题");
     form->SetText("标签", "新的文字");
@@ -213,9 +213,9 @@ POINT Drag(HWND target, POINT from)
 
 TEST_F(Toolkit, DraggingMovesTheWindowOnlyFromFramePictureOrWindow)
 {
-    ui::FormSpec spec = Sample();
-    spec.controls[0].rect.width = 280;  // leaves a strip of the bare window at the right
-    ui::Form* form = ui::Form::Load(spec, {});
+    ui::FormSpec layout = Sample();
+    layout.controls[0].rect.width = 280;  // leaves a strip of the bare window at the right
+    ui::Form* form = ui::Form::Load(layout, {});
     ASSERT_NE(form, nullptr);
     struct Case {
         const char* control;
