@@ -9,35 +9,16 @@
 #include <map>
 #include <string>
 
+#include "child_process.h"
+
 namespace {
 
-std::wstring WindowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p; ++p)
-        path += *p == '/' ? L'\\' : wchar_t(*p);
-    return path;
-}
+using apptest::WindowsPath;
 
-// The exit code of a finished run, -1 when it did not end in time (it is then terminated), -2
-// when it could not be started.
+// The exit code of a finished run, -1 when it did not end in time (it is then terminated).
 long RunToEnd(std::wstring commandLine, DWORD milliseconds)
 {
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return -2;
-    long code = -1;
-    if (WaitForSingleObject(info.hProcess, milliseconds) == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        GetExitCodeProcess(info.hProcess, &exitCode);
-        code = long(exitCode);
-    } else {
-        TerminateProcess(info.hProcess, 99);
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return code;
+    return apptest::Process(std::move(commandLine)).ExitCode(milliseconds);
 }
 
 std::map<std::string, long long> ReadReport(const std::wstring& path)

@@ -8,53 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "child_process.h"
+
 namespace {
 
-std::wstring WindowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p; ++p)
-        path += *p == '/' ? L'\\' : wchar_t(*p);
-    return path;
-}
-
-// A started process, closed and terminated (if still running) when the scope ends.
-class Process {
-public:
-    explicit Process(std::wstring commandLine)
-    {
-        STARTUPINFOW startup{sizeof startup};
-        started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &info_);
-    }
-    ~Process()
-    {
-        if (!started_)
-            return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(info_.hProcess, 99);
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Started() const { return started_; }
-    DWORD Id() const { return info_.dwProcessId; }
-    // The exit code, or -1 when the process is still running after the wait.
-    long ExitCode(DWORD milliseconds)
-    {
-        if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0)
-            return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(info_.hProcess, &code);
-        return long(code);
-    }
-
-private:
-    PROCESS_INFORMATION info_{};
-    bool started_ = false;
-};
+using apptest::Process;
+using apptest::WindowsPath;
 
 struct Search {
     DWORD process;

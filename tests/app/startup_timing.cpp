@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace {
 
-std::wstring WindowsPath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p; ++p)
-        path += *p == '/' ? L'\\' : wchar_t(*p);
-    return path;
-}
+using apptest::WindowsPath;
 
 struct Search {
     DWORD process;
