@@ -24,6 +24,7 @@
 #include "catalog/text.h"
 #include "net/http.h"
 #include "pattern/batch_text_between.h"
+#include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -114,21 +115,6 @@ Catalog Make(int categories, int perCategory)
 int TreeCount(HWND tree)
 {
     return int(SendMessageW(tree, TVM_GETCOUNT, 0, 0));
-}
-
-HTREEITEM FindNode(HWND tree, HTREEITEM item, const std::string& text)
-{
-    for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
-        wchar_t buffer[256] = {};
-        TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
-        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
-        if (ui::Narrow(buffer) == text)
-            return item;
-        HTREEITEM child = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
-        if (HTREEITEM found = FindNode(tree, child, text))
-            return found;
-    }
-    return nullptr;
 }
 
 HTREEITEM PreviousSibling(HWND tree, HTREEITEM item)
@@ -234,8 +220,7 @@ public:
         for (const Catalog& catalog : catalogs) {
             app::CatalogText = catalog.text;
             app::RebuildCategoryTree(*main_);
-            HTREEITEM last = FindNode(tree_, HTREEITEM(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
-                                      catalog.lastCategory);
+            HTREEITEM last = apptest::FindTreeNode(tree_, catalog.lastCategory);
             HTREEITEM other = last ? PreviousSibling(tree_, last) : nullptr;
             if (!last || !other) {
                 std::printf("%8d  (category nodes not found)\n", catalog.entries);

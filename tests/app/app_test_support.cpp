@@ -45,6 +45,30 @@ void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
 
 }  // namespace
 
+namespace {
+
+HTREEITEM FindTreeNodeFrom(HWND tree, HTREEITEM item, const std::string& text)
+{
+    for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+        wchar_t buffer[256] = {};
+        TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
+        SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+        if (ui::Narrow(buffer) == text)
+            return item;
+        HTREEITEM child = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
+        if (HTREEITEM found = FindTreeNodeFrom(tree, child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HTREEITEM FindTreeNode(HWND tree, const std::string& text)
+{
+    return FindTreeNodeFrom(tree, HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), text);
+}
+
 void Pump(int milliseconds)
 {
     DWORD end = GetTickCount() + DWORD(milliseconds);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@ void PostClick(HWND control, int x = 3, int y = 3);
 // The rectangle of a window relative to its parent's client area.
 RECT RectInParent(HWND window);
 std::string WindowText(HWND window);
+// The first node of a tree view, in document order, whose text is exactly text; nullptr if none.
+HTREEITEM FindTreeNode(HWND tree, const std::string& text);
 
 // Captures OpenUrl and ShowMessage calls while alive, restoring the system versions after.
 class ShellRecorder {

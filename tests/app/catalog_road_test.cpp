@@ -108,22 +108,7 @@ protected:
         walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
         return nodes;
     }
-    HTREEITEM FindNode(const std::string& text) const
-    {
-        std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
-                wchar_t buffer[256] = {};
-                TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
-                SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
-                if (ui::Narrow(buffer) == text)
-                    return item;
-                if (HTREEITEM found = walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)))))
-                    return found;
-            }
-            return nullptr;
-        };
-        return walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
-    }
+    HTREEITEM FindNode(const std::string& text) const { return apptest::FindTreeNode(tree, text); }
     void Select(const std::string& text)
     {
         HTREEITEM node = FindNode(text);
