@@ -17,4 +17,4 @@ _jv_build=$(cd "${2:-$_jv_root/build/${1:-win64}}" && pwd)
 WINEPREFIX=$_jv_build/wineprefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1
 # Warm-up with detached output, so the services Wine starts never hold a test runner's pipes.
 "$_jv_root/scripts/wine-exec.sh" win64 "$_jv_build/wineprefix" cmd /c exit </dev/null >/dev/null 2>&1
-"$_jv_root/scripts/wine-exec.sh" win64 "$_jv_build/wineprefix" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+("$_jv_root/scripts/wine-exec.sh" win64 "$_jv_build/wineprefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)

@@ -41,9 +41,9 @@ wine_session_start() {
     WS_PREFIXES+=("$prefix")
     # A persistent server and one warm-up run: each program then starts in a fraction of a second.
     WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true  # may run already
-    # The first window also starts Wine's desktop process: do that here, detached from any
-    # test runner's pipes.
     "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
-    "$here_ws/wine-exec.sh" win64 "$prefix" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
+    # Wine's desktop process, started here with detached output; otherwise a test's first window
+    # starts it, and it holds that test runner's output pipe for as long as it lives.
+    ("$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
   done
 }
