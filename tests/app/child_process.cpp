@@ -10,6 +10,34 @@ std::wstring WindowsPath(const char* unixPath)
     return path;
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD process;
+    bool (*accept)(HWND);
+    HWND found;
+};
+
+BOOL CALLBACK SearchWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->process || !IsWindowVisible(window) || !search->accept(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window))
+{
+    WindowSearch search{process, accept, nullptr};
+    EnumWindows(&SearchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 Process::Process(std::wstring commandLine)
 {
     STARTUPINFOW startup{sizeof startup};

@@ -10,6 +10,9 @@ namespace apptest {
 // A build path (Unix form, as CMake gives it) as Wine's Z: drive sees it.
 std::wstring WindowsPath(const char* unixPath);
 
+// A visible top-level window of the process that accept takes; nullptr when there is none now.
+HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window));
+
 // A started process, terminated (if still running) and closed when the scope ends.
 class Process {
 public:

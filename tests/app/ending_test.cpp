@@ -15,31 +15,18 @@ namespace {
 using apptest::Process;
 using apptest::WindowsPath;
 
-struct Search {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisibleForm(HWND window, LPARAM data)
+bool IsForm(HWND window)
 {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
     wchar_t cls[16] = {};
     GetClassNameW(window, cls, 16);
-    if (owner != search->process || wcscmp(cls, L"JvForm") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    search->found = window;
-    return FALSE;
+    return wcscmp(cls, L"JvForm") == 0;
 }
 
 HWND WaitForMainWindow(DWORD process)
 {
     for (int i = 0; i < 300; ++i) {
-        Search search{process, nullptr};
-        EnumWindows(&FindVisibleForm, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
+        if (HWND found = apptest::FindProcessWindow(process, &IsForm))
+            return found;
         Sleep(50);
     }
     return nullptr;

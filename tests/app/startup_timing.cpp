@@ -17,22 +17,10 @@ namespace {
 
 using apptest::WindowsPath;
 
-struct Search {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindShown(HWND window, LPARAM data)
+bool IsMainWindowSized(HWND window)
 {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
     RECT rect;
-    if (owner != search->process || !IsWindowVisible(window) || !GetWindowRect(window, &rect) ||
-        rect.right - rect.left != 776 || rect.bottom - rect.top != 510)
-        return TRUE;
-    search->found = window;
-    return FALSE;
+    return GetWindowRect(window, &rect) && rect.right - rect.left == 776 && rect.bottom - rect.top == 510;
 }
 
 struct Sample {
@@ -61,21 +49,21 @@ Sample Measure(const std::wstring& program)
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         return sample;
-    Search search{info.dwProcessId, nullptr};
-    for (int i = 0; i < 20000 && !search.found; ++i) {
-        EnumWindows(&FindShown, reinterpret_cast<LPARAM>(&search));
-        if (!search.found)
+    HWND found = nullptr;
+    for (int i = 0; i < 20000 && !found; ++i) {
+        found = apptest::FindProcessWindow(info.dwProcessId, &IsMainWindowSized);
+        if (!found)
             Sleep(1);
     }
     QueryPerformanceCounter(&now);
-    if (search.found) {
+    if (found) {
         sample.milliseconds = double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
         sample.cpuMilliseconds = CpuMilliseconds(info.hProcess);
         Sleep(300);  // let start-up settle before reading the peak
         PROCESS_MEMORY_COUNTERS counters{sizeof counters};
         if (GetProcessMemoryInfo(info.hProcess, &counters, sizeof counters))
             sample.peakMegabytes = double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
-        PostMessageW(search.found, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(found, WM_KEYDOWN, VK_ESCAPE, 0);
     }
     if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0)
         TerminateProcess(info.hProcess, 1);
