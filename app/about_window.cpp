@@ -8,11 +8,10 @@ namespace app {
 namespace {
 
 // One paragraph, indented by two ideographic spaces, cut into lines with an empty line between.
-constexpr const char* kIntroduction =
-    "　　Jorvane是Jorvane论坛联合合作团队精心打造的一款\r\n\r\n"
-    "多功能Photoshop网络资源程序。它从网络上收集了大量热门、\r\n\r\n"
-    "经典的Photoshop有声教程，所有视频教程均可在线观看，无需\r\n\r\n"
-    "下载，让您随时随地轻松学习Photoshop。";
+constexpr const char* kIntroduction = "　　Jorvane是Jorvane论坛联合合作团队精心打造的一款\r\n\r\n"
+                                      "多功能Photoshop网络资源程序。它从网络上收集了大量热门、\r\n\r\n"
+                                      "经典的Photoshop有声教程，所有视频教程均可在线观看，无需\r\n\r\n"
+                                      "下载，让您随时随地轻松学习Photoshop。";
 
 constexpr const char* kForumName = "Jorvane论坛";
 

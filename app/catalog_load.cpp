@@ -48,8 +48,8 @@ HWND CatalogSink()
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kSinkClass;
         RegisterClassExW(&windowClass);
-        return CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+        return CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
     }();
     return sink;
 }

@@ -104,7 +104,11 @@ ui::FormSpec MakeMainWindowForm()
                  .image = IDR_TREE_IMAGES,
                  .imageWidth = 16,
                  .imageHeight = 15});
-    c.push_back({.name = "搜索", .kind = Kind::FrameBox, .parent = kPages, .rect = {1, 357, 220, 23}, .page = 2,
+    c.push_back({.name = "搜索",
+                 .kind = Kind::FrameBox,
+                 .parent = kPages,
+                 .rect = {1, 357, 220, 23},
+                 .page = 2,
                  .background = kMaroon});
     c.push_back({.name = "编辑框_搜索",
                  .kind = Kind::Edit,
@@ -123,7 +127,8 @@ ui::FormSpec MakeMainWindowForm()
                  .textColour = ui::kBlack,
                  .background = kWhite,
                  .columns = {{"序号", 40}, {"教程名字", 333}, {"教程来源", 80}, {"独立代号", 80}}});
-    c.push_back({.name = "屏蔽列表头标签", .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
+    c.push_back(
+        {.name = "屏蔽列表头标签", .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
     c.push_back(PageButton("PS资源", 3));
     c.push_back(PageButton("PS作品", 4));
     c.push_back(PageButton("PS求助", 5));

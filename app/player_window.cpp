@@ -16,14 +16,27 @@ ui::FormSpec MakePlayerWindowForm()
     using ui::Kind;
     ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
     auto& c = form.controls;
-    c.push_back({.name = "屏蔽视频外链原视频1", .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
-    c.push_back({.name = "播放地址", .kind = Kind::Label, .rect = {8, 592, 784, 25}, .textColour = ui::kBlack,
+    c.push_back({.name = "屏蔽视频外链原视频1",
+                 .kind = Kind::FrameBox,
+                 .rect = {780, 555, 220, 32},
+                 .background = ui::kMaroon});
+    c.push_back({.name = "播放地址",
+                 .kind = Kind::Label,
+                 .rect = {8, 592, 784, 25},
+                 .textColour = ui::kBlack,
                  .visible = false});
-    c.push_back({.name = "屏蔽视频外链原视频", .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
-    c.push_back({.name = "屏蔽视频广告点击", .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
-    c.push_back({.name = "开始播放_超级按钮", .kind = Kind::ImageButton, .parent = "屏蔽视频广告点击",
-                 .rect = {249, 175, 500, 300}, .text = "点击我马上开始学习吧", .font = {16, true},
-                 .systemColours = true, .handCursor = true});
+    c.push_back(
+        {.name = "屏蔽视频外链原视频", .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
+    c.push_back(
+        {.name = "屏蔽视频广告点击", .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
+    c.push_back({.name = "开始播放_超级按钮",
+                 .kind = Kind::ImageButton,
+                 .parent = "屏蔽视频广告点击",
+                 .rect = {249, 175, 500, 300},
+                 .text = "点击我马上开始学习吧",
+                 .font = {16, true},
+                 .systemColours = true,
+                 .handCursor = true});
     c.push_back(WhiteLabel("播放窗口标题", "屏蔽视频广告点击", {5, 0, 70, 24}, "正在播放：", {14}));
     c.push_back(TitleButton("自绘皮肤_关闭", "屏蔽视频广告点击", {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
     return form;

@@ -16,8 +16,7 @@ inline constexpr ui::Colour kRed = ui::Rgb(255, 0, 0);
 ui::ControlSpec TitleButton(std::string name, std::string parent, ui::Rect rect, std::string caption,
                             std::string toolTip, int fontHeight, ui::Colour hoverBackground);
 // A white label in "微软雅黑", single line, left-aligned.
-ui::ControlSpec WhiteLabel(std::string name, std::string parent, ui::Rect rect, std::string text,
-                           ui::FontSpec font);
+ui::ControlSpec WhiteLabel(std::string name, std::string parent, ui::Rect rect, std::string text, ui::FontSpec font);
 ui::ButtonColours AllColours(ui::Colour colour);
 
 }  // namespace app

@@ -14,9 +14,9 @@ inline constexpr int kGroupImage = 1;
 
 struct CategoryNode {
     std::string text;
-    int parent = -1;           // index in CategoryTree::nodes, -1 for a top-level node
+    int parent = -1;             // index in CategoryTree::nodes, -1 for a top-level node
     int image = kCategoryImage;  // also the selected image
-    bool expanded = false;     // an expand step was issued for this node
+    bool expanded = false;       // an expand step was issued for this node
 };
 
 enum class TreeStepKind { AppendTopLevel, AppendChild, Expand };

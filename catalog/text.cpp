@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::string_view kQuoteMarker = "#引号";
 
-constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+constexpr unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
 
 // 0-based offset where a scan given the optional 1-based start position begins.
 std::size_t ScanOffset(std::optional<int> start)
@@ -68,7 +71,10 @@ std::string NormaliseFullWidth(std::string_view text)
     return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads the leading decimal number the way the C library's strtod would in the "C" locale,
 // restricted to decimal notation: no hexadecimal, infinity or NaN spellings.
@@ -103,8 +109,7 @@ double ParseLeadingDecimal(std::string_view s)
         }
     }
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(s.data() + mantissa, s.data() + end, value,
-                                           std::chars_format::general);
+    const auto [ptr, ec] = std::from_chars(s.data() + mantissa, s.data() + end, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // The number has a non-zero digit (zero never overflows); tell overflow from underflow
         // by where its first significant digit stands.
@@ -138,8 +143,7 @@ double ParseLeadingDecimal(std::string_view s)
 
 }  // namespace
 
-int FindText(std::string_view text, std::string_view needle, std::optional<int> start,
-             bool ignoreCase)
+int FindText(std::string_view text, std::string_view needle, std::optional<int> start, bool ignoreCase)
 {
     return FindFrom(text, needle, ScanOffset(start), ignoreCase);
 }
@@ -159,9 +163,8 @@ std::string TextRight(std::string_view text, int count)
     return std::string(text.substr(text.size() - n));
 }
 
-std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext,
-                           std::string_view newSubtext, std::optional<int> start,
-                           std::optional<int> count, bool caseSensitive)
+std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext, std::string_view newSubtext,
+                           std::optional<int> start, std::optional<int> count, bool caseSensitive)
 {
     const std::size_t offset = ScanOffset(start);
     if (text.empty() || oldSubtext.empty() || offset >= text.size() || (count && *count == 0))
@@ -183,8 +186,7 @@ std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext,
     return out;
 }
 
-TextArray SplitText(std::string_view text, std::string_view delimiter,
-                    std::optional<int> maxPieces)
+TextArray SplitText(std::string_view text, std::string_view delimiter, std::optional<int> maxPieces)
 {
     TextArray pieces;
     if (text.empty() || (maxPieces && *maxPieces <= 0))
@@ -225,8 +227,7 @@ std::string RealToText(double value)
 {
     // to_chars with general format and a precision is "%.13g" without the locale's decimal point.
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
     return std::string(buffer, result.ptr);
 }
 
@@ -239,9 +240,8 @@ std::string BytesToText(const void* bytes, std::size_t count)
     return std::string(begin, zero ? static_cast<const char*>(zero) : begin + count);
 }
 
-std::string_view TextBetweenView(std::string_view text, std::string_view startMarker,
-                                 std::string_view endMarker, std::optional<int> start,
-                                 bool caseSensitive)
+std::string_view TextBetweenView(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                                 std::optional<int> start, bool caseSensitive)
 {
     std::string startStorage;
     std::string endStorage;
@@ -260,8 +260,8 @@ std::string_view TextBetweenView(std::string_view text, std::string_view startMa
     return remainder.substr(0, static_cast<std::size_t>(q - 1));
 }
 
-std::string TextBetween(std::string_view text, std::string_view startMarker,
-                        std::string_view endMarker, std::optional<int> start, bool caseSensitive)
+std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                        std::optional<int> start, bool caseSensitive)
 {
     return std::string(TextBetweenView(text, startMarker, endMarker, start, caseSensitive));
 }

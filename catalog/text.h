@@ -16,26 +16,21 @@
 
 using TextArray = std::vector<std::string>;
 
-int FindText(std::string_view text, std::string_view needle, std::optional<int> start = {},
-             bool ignoreCase = false);
+int FindText(std::string_view text, std::string_view needle, std::optional<int> start = {}, bool ignoreCase = false);
 std::string TextLeft(std::string_view text, int count);
 std::string TextRight(std::string_view text, int count);
-std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext,
-                           std::string_view newSubtext = {}, std::optional<int> start = {},
-                           std::optional<int> count = {}, bool caseSensitive = false);
-TextArray SplitText(std::string_view text, std::string_view delimiter = ",",
-                    std::optional<int> maxPieces = {});
+std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext, std::string_view newSubtext = {},
+                           std::optional<int> start = {}, std::optional<int> count = {}, bool caseSensitive = false);
+TextArray SplitText(std::string_view text, std::string_view delimiter = ",", std::optional<int> maxPieces = {});
 double ToNumber(std::string_view text);
 std::string IntToText(std::int32_t value);
 std::string RealToText(double value);
 std::string BytesToText(const void* bytes, std::size_t count);
 // "#引号" in either marker stands for a double quote.
-std::string TextBetween(std::string_view text, std::string_view startMarker,
-                        std::string_view endMarker, std::optional<int> start = {},
-                        bool caseSensitive = false);
+std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                        std::optional<int> start = {}, bool caseSensitive = false);
 
 // The same extraction as TextBetween, as a view into `text` (valid while `text` is), for readers
 // that cut many regions out of one large document.
-std::string_view TextBetweenView(std::string_view text, std::string_view startMarker,
-                                 std::string_view endMarker, std::optional<int> start = {},
-                                 bool caseSensitive = false);
+std::string_view TextBetweenView(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                                 std::optional<int> start = {}, bool caseSensitive = false);

@@ -5,9 +5,18 @@
 namespace textscan {
 namespace {
 
-constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-constexpr bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-constexpr unsigned char Fold(unsigned char c) { return IsLetter(c) ? (c | 0x20) : c; }
+constexpr unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+constexpr bool IsLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+constexpr unsigned char Fold(unsigned char c)
+{
+    return IsLetter(c) ? (c | 0x20) : c;
+}
 
 bool HasLetter(std::string_view s)
 {
@@ -79,8 +88,7 @@ std::size_t NextFolded(std::string_view text, std::string_view needle, std::size
 
 }  // namespace
 
-std::size_t FindAt(std::string_view text, std::string_view needle, std::size_t from,
-                   bool ignoreCase)
+std::size_t FindAt(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase)
 {
     const bool folded = ignoreCase && HasLetter(needle);
     // `boundary` is always a scan point; candidates before it have been settled.

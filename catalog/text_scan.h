@@ -15,7 +15,6 @@ inline constexpr std::size_t kNone = std::string_view::npos;
 // 0-based offset of the first scan point at or after `from` (from is itself a scan point) where
 // the needle's bytes begin, or kNone. The needle must not be empty. With ignoreCase, ASCII
 // letters compare equal to their other case, every other byte exactly.
-std::size_t FindAt(std::string_view text, std::string_view needle, std::size_t from,
-                   bool ignoreCase);
+std::size_t FindAt(std::string_view text, std::string_view needle, std::size_t from, bool ignoreCase);
 
 }  // namespace textscan

@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     const bool ignoreCase = data[0] & 1;
-    const std::optional<int> start = (data[0] & 2) ? std::optional<int>(static_cast<std::int8_t>(data[1])) : std::nullopt;
-    const std::optional<int> count = (data[0] & 4) ? std::optional<int>(static_cast<std::int8_t>(data[2])) : std::nullopt;
+    const std::optional<int> start =
+        (data[0] & 2) ? std::optional<int>(static_cast<std::int8_t>(data[1])) : std::nullopt;
+    const std::optional<int> count =
+        (data[0] & 4) ? std::optional<int>(static_cast<std::int8_t>(data[2])) : std::nullopt;
     const std::size_t needleLength = std::min<std::size_t>(data[3] % 16, size - 4);
     const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
     const std::string_view needle = rest.substr(0, needleLength);
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const std::string between = TextBetween(text, needle, needle.substr(needleLength / 2), start, !ignoreCase);
-    if (between.size() > text.size() || TextBetweenView(text, needle, needle.substr(needleLength / 2), start, !ignoreCase) != between)
+    if (between.size() > text.size() ||
+        TextBetweenView(text, needle, needle.substr(needleLength / 2), start, !ignoreCase) != between)
         std::abort();
     if (TextLeft(text, static_cast<std::int8_t>(data[1])).size() > text.size() ||
         TextRight(text, static_cast<std::int8_t>(data[2])).size() > text.size())

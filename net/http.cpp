@@ -62,8 +62,8 @@ bool ParseHttpUrl(std::string_view url, HttpUrl& out)
 void SetTimeouts(HINTERNET request)
 {
     DWORD timeout = kTimeoutMs;
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
-                         INTERNET_OPTION_RECEIVE_TIMEOUT})
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
         InternetSetOptionA(request, option, &timeout, sizeof timeout);
 }
 
@@ -78,17 +78,16 @@ std::string HttpGet(std::string_view url)
     InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return {};
-    InternetHandle connection(InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr,
-                                               nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle connection(InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
         return {};
     // An explicit request (not InternetOpenUrl) is what puts HTTP/1.0 on the wire.
     const char* acceptTypes[] = {"*/*", nullptr};
-    constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                             INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
-                             INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH;
-    InternetHandle request(HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0",
-                                            nullptr, acceptTypes, kFlags, 0));
+    constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
+                             INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH;
+    InternetHandle request(
+        HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0", nullptr, acceptTypes, kFlags, 0));
     if (!request)
         return {};
     SetTimeouts(request.get());

@@ -6,10 +6,9 @@
 #include "pattern/escape.h"
 #include "pattern/regex_object.h"
 
-int BatchTextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
-                     TextArray& result, std::optional<int> maxLength, std::string_view prefix,
-                     std::string_view suffix, std::optional<bool> keepStartMarker,
-                     std::optional<bool> keepEndMarker)
+int BatchTextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker, TextArray& result,
+                     std::optional<int> maxLength, std::string_view prefix, std::string_view suffix,
+                     std::optional<bool> keepStartMarker, std::optional<bool> keepEndMarker)
 {
     RegexObject regex;
     result.clear();

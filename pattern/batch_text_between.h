@@ -14,7 +14,6 @@
 // longer than `maxLength` bytes are left out when it is not 0. With a maximum length in force and
 // both markers requested, only the start marker is added. A missing component or an invalid
 // pattern gives no items.
-int BatchTextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
-                     TextArray& result, std::optional<int> maxLength = {}, std::string_view prefix = {},
-                     std::string_view suffix = {}, std::optional<bool> keepStartMarker = {},
-                     std::optional<bool> keepEndMarker = {});
+int BatchTextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker, TextArray& result,
+                     std::optional<int> maxLength = {}, std::string_view prefix = {}, std::string_view suffix = {},
+                     std::optional<bool> keepStartMarker = {}, std::optional<bool> keepEndMarker = {});

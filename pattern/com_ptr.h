@@ -14,7 +14,7 @@ class ComPtr {
 public:
     ComPtr() = default;
     ~ComPtr() { Reset(); }
-    ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+    ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) { }
     ComPtr& operator=(ComPtr&& other) noexcept
     {
         if (this != &other) {
@@ -68,7 +68,7 @@ private:
 // end the owner's COM use instead of ours.
 class ComUse {
 public:
-    ComUse() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+    ComUse() : initialised_(SUCCEEDED(CoInitialize(nullptr))) { }
     ~ComUse()
     {
         if (initialised_)

@@ -72,8 +72,7 @@ ComPtr<IDispatch> CreateObject(const wchar_t* progId)
     return object;
 }
 
-HRESULT GetProperty(IDispatch* object, Member& member, Variant* result,
-                    std::initializer_list<const Variant*> arguments)
+HRESULT GetProperty(IDispatch* object, Member& member, Variant* result, std::initializer_list<const Variant*> arguments)
 {
     // Collections' "Item" is a property with an index in some servers and a method in others.
     const WORD flags = arguments.size() ? DISPATCH_PROPERTYGET | DISPATCH_METHOD : DISPATCH_PROPERTYGET;
@@ -86,11 +85,9 @@ HRESULT PutProperty(IDispatch* object, Member& member, const Variant& value)
     return Invoke(object, member, DISPATCH_PROPERTYPUT, nullptr, {&value}, true);
 }
 
-HRESULT CallMethod(IDispatch* object, Member& member, Variant* result,
-                   std::initializer_list<const Variant*> arguments)
+HRESULT CallMethod(IDispatch* object, Member& member, Variant* result, std::initializer_list<const Variant*> arguments)
 {
     return Invoke(object, member, DISPATCH_METHOD, result, arguments, false);
 }
 
 }  // namespace jv::automation
-

@@ -16,7 +16,7 @@ namespace jv::automation {
 // Member must only ever be used with objects of one type; Forget() before using it with another.
 class Member {
 public:
-    explicit constexpr Member(const wchar_t* name) : name_(name) {}
+    explicit constexpr Member(const wchar_t* name) : name_(name) { }
 
     const wchar_t* Name() const { return name_; }
     HRESULT Resolve(IDispatch* object, DISPID& id);
@@ -34,7 +34,6 @@ ComPtr<IDispatch> CreateObject(const wchar_t* progId);
 HRESULT GetProperty(IDispatch* object, Member& member, Variant* result,
                     std::initializer_list<const Variant*> arguments = {});
 HRESULT PutProperty(IDispatch* object, Member& member, const Variant& value);
-HRESULT CallMethod(IDispatch* object, Member& member, Variant* result,
-                   std::initializer_list<const Variant*> arguments);
+HRESULT CallMethod(IDispatch* object, Member& member, Variant* result, std::initializer_list<const Variant*> arguments);
 
 }  // namespace jv::automation

@@ -3,12 +3,10 @@
 #include "catalog/text.h"
 
 std::string ReplaceFive(std::string_view text, std::optional<int> count, std::optional<int> start,
-                        std::optional<bool> caseSensitive, std::string_view search1,
-                        std::string_view replacement1, std::string_view search2,
-                        std::string_view replacement2, std::string_view search3,
-                        std::string_view replacement3, std::string_view search4,
-                        std::string_view replacement4, std::string_view search5,
-                        std::string_view replacement5)
+                        std::optional<bool> caseSensitive, std::string_view search1, std::string_view replacement1,
+                        std::string_view search2, std::string_view replacement2, std::string_view search3,
+                        std::string_view replacement3, std::string_view search4, std::string_view replacement4,
+                        std::string_view search5, std::string_view replacement5)
 {
     const int from = (start && *start != 0) ? *start : 1;
     const bool exact = caseSensitive.value_or(false);
@@ -25,8 +23,7 @@ std::string ReplaceFive(std::string_view text, std::optional<int> count, std::op
 
 std::string EscapePattern(std::string_view marker)
 {
-    const std::string first = ReplaceFive(marker, std::nullopt, std::nullopt, std::nullopt,
-                                          "?", "\\?", "*", "\\*", "+", "\\+", "[", "\\[", "]", "\\]");
-    return ReplaceFive(first, std::nullopt, std::nullopt, std::nullopt,
-                       "(", "\\(", ")", "\\)", "{", "\\{", "}", "\\}");
+    const std::string first = ReplaceFive(marker, std::nullopt, std::nullopt, std::nullopt, "?", "\\?", "*", "\\*", "+",
+                                          "\\+", "[", "\\[", "]", "\\]");
+    return ReplaceFive(first, std::nullopt, std::nullopt, std::nullopt, "(", "\\(", ")", "\\)", "{", "\\{", "}", "\\}");
 }

@@ -29,9 +29,8 @@ void RegexObject::CopyFrom(const RegexObject& other)
     members_ = other.members_;
 }
 
-bool RegexObject::Run(std::string_view pattern, std::string_view subject,
-                      std::optional<bool> caseSensitive, std::optional<bool> multiLine,
-                      std::optional<bool> global)
+bool RegexObject::Run(std::string_view pattern, std::string_view subject, std::optional<bool> caseSensitive,
+                      std::optional<bool> multiLine, std::optional<bool> global)
 {
     const bool ignoreCase = !caseSensitive.value_or(false);
     const bool multi = multiLine.value_or(true);
@@ -61,7 +60,8 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject,
     return static_cast<bool>(matches_);
 }
 
-void RegexObject::Reserved() {}
+void RegexObject::Reserved()
+{ }
 
 std::string RegexObject::GetPattern() const
 {

@@ -26,9 +26,8 @@ public:
     // Creates a fresh component, sets its options and pattern, and runs it over `subject`. True when
     // the run produced a matches collection, even an empty one; false when it did not (for example
     // for an invalid pattern). Defaults: not case-sensitive, multi-line, global.
-    virtual bool Run(std::string_view pattern, std::string_view subject,
-                     std::optional<bool> caseSensitive = {}, std::optional<bool> multiLine = {},
-                     std::optional<bool> global = {});
+    virtual bool Run(std::string_view pattern, std::string_view subject, std::optional<bool> caseSensitive = {},
+                     std::optional<bool> multiLine = {}, std::optional<bool> global = {});
     // Does nothing; keeps its place in the table.
     virtual void Reserved();
     // The component's current pattern; empty before the first Run.

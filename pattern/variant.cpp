@@ -42,8 +42,8 @@ std::string ToText(const wchar_t* wide, std::size_t length)
     // One UTF-16 unit gives at most two bytes of code page 936, so one pass is enough.
     const int wideLength = static_cast<int>(length);
     std::string text(length * 2, '\0');
-    const int size = WideCharToMultiByte(kCodePage, 0, wide, wideLength, text.data(),
-                                         static_cast<int>(text.size()), nullptr, nullptr);
+    const int size = WideCharToMultiByte(kCodePage, 0, wide, wideLength, text.data(), static_cast<int>(text.size()),
+                                         nullptr, nullptr);
     text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     return text;
 }

@@ -6,10 +6,9 @@
 // stack pointer after the call is unknown; ebp is callee-saved in both conventions and holds the
 // frame, from which esp is restored. The outgoing block is 16-byte aligned at the call, as GCC's
 // i686 code assumes.
-extern "C" std::uintptr_t JvCallNine(std::uintptr_t address, std::uintptr_t a1, std::uintptr_t a2,
-                                     std::uintptr_t a3, std::uintptr_t a4, std::uintptr_t a5,
-                                     std::uintptr_t a6, std::uintptr_t a7, std::uintptr_t a8,
-                                     std::uintptr_t a9);
+extern "C" std::uintptr_t JvCallNine(std::uintptr_t address, std::uintptr_t a1, std::uintptr_t a2, std::uintptr_t a3,
+                                     std::uintptr_t a4, std::uintptr_t a5, std::uintptr_t a6, std::uintptr_t a7,
+                                     std::uintptr_t a8, std::uintptr_t a9);
 
 asm(R"(
     .text
@@ -56,9 +55,9 @@ std::uintptr_t CallAddress(std::uintptr_t address, std::uintptr_t a1, std::uintp
                            std::uintptr_t a8, std::uintptr_t a9)
 {
     // Extra arguments are harmless: the caller owns the argument area in the x64 convention.
-    using NineArguments = std::uintptr_t (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                                             std::uintptr_t);
+    using NineArguments =
+        std::uintptr_t (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
+                           std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
     return reinterpret_cast<NineArguments>(address)(a1, a2, a3, a4, a5, a6, a7, a8, a9);
 }
 

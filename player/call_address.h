@@ -7,9 +7,8 @@
 
 namespace jv {
 
-std::uintptr_t CallAddress(std::uintptr_t address, std::uintptr_t a1 = 0, std::uintptr_t a2 = 0,
-                           std::uintptr_t a3 = 0, std::uintptr_t a4 = 0, std::uintptr_t a5 = 0,
-                           std::uintptr_t a6 = 0, std::uintptr_t a7 = 0, std::uintptr_t a8 = 0,
-                           std::uintptr_t a9 = 0);
+std::uintptr_t CallAddress(std::uintptr_t address, std::uintptr_t a1 = 0, std::uintptr_t a2 = 0, std::uintptr_t a3 = 0,
+                           std::uintptr_t a4 = 0, std::uintptr_t a5 = 0, std::uintptr_t a6 = 0, std::uintptr_t a7 = 0,
+                           std::uintptr_t a8 = 0, std::uintptr_t a9 = 0);
 
 }  // namespace jv

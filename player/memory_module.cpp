@@ -23,8 +23,7 @@ std::uint64_t AsAddress(const void* pointer)
 }
 
 // This process's own memory and modules; holds no state.
-class ProcessModuleHost final : public pe::ModuleHost
-{
+class ProcessModuleHost final : public pe::ModuleHost {
 public:
     std::uint64_t ReserveMemory(std::uint64_t address, std::uint32_t size) override
     {
@@ -40,8 +39,8 @@ public:
         std::size_t size = 0;
         MEMORY_BASIC_INFORMATION info;
         while (VirtualQuery(start + size, &info, sizeof info) == sizeof info && info.AllocationBase == start &&
-               info.State == MEM_COMMIT && info.Type == MEM_PRIVATE &&
-               (info.Protect & kReadable) != 0 && (info.Protect & PAGE_GUARD) == 0)
+               info.State == MEM_COMMIT && info.Type == MEM_PRIVATE && (info.Protect & kReadable) != 0 &&
+               (info.Protect & PAGE_GUARD) == 0)
             size += info.RegionSize;
         return {start, size};
     }

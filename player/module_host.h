@@ -12,8 +12,7 @@ namespace jv::pe {
 enum class ImageForm { kPe32, kPe32Plus };
 
 // Addresses are 64-bit whatever the host, so a 64-bit test can stand in for a 32-bit process.
-class ModuleHost
-{
+class ModuleHost {
 public:
     virtual ~ModuleHost() = default;
 
@@ -34,8 +33,7 @@ public:
     virtual std::uint64_t FindOrdinal(std::uint64_t library, std::uint16_t ordinal) = 0;
 
     // Calls an image's entry point as (module base, reason, 0) and returns what it returned.
-    virtual std::uint64_t CallEntryPoint(std::uint64_t address, std::uint64_t base,
-                                         std::uint32_t reason) = 0;
+    virtual std::uint64_t CallEntryPoint(std::uint64_t address, std::uint64_t base, std::uint32_t reason) = 0;
 
     // 64-bit images only: makes the image's unwind table (`count` 12-byte entries at `table`,
     // relative to `base`) known to the exception dispatcher, and forgets it again.

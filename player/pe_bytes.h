@@ -20,14 +20,14 @@ constexpr std::uint16_t Read16(std::span<const std::uint8_t> bytes, std::size_t 
 
 constexpr std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    return static_cast<std::uint32_t>(Read16(bytes, offset)) |
-           static_cast<std::uint32_t>(Read16(bytes, offset + 2)) << 16;
+    return static_cast<std::uint32_t>(Read16(bytes, offset)) | static_cast<std::uint32_t>(Read16(bytes, offset + 2))
+                                                                   << 16;
 }
 
 constexpr std::uint64_t Read64(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    return static_cast<std::uint64_t>(Read32(bytes, offset)) |
-           static_cast<std::uint64_t>(Read32(bytes, offset + 4)) << 32;
+    return static_cast<std::uint64_t>(Read32(bytes, offset)) | static_cast<std::uint64_t>(Read32(bytes, offset + 4))
+                                                                   << 32;
 }
 
 constexpr void Write32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value)

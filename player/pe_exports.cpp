@@ -18,12 +18,10 @@ bool NameMatches(std::span<const std::uint8_t> image, std::uint64_t offset, cons
 
 }  // namespace
 
-std::uint32_t FindExportRva(std::span<const std::uint8_t> image, const ImageHeaders& headers,
-                            const char* name)
+std::uint32_t FindExportRva(std::span<const std::uint8_t> image, const ImageHeaders& headers, const char* name)
 {
     const DataDirectory directory = headers.directories[kExportDirectory];
-    if (name == nullptr || directory.size == 0 ||
-        !Fits(image.size(), directory.virtualAddress, kExportDirectorySize))
+    if (name == nullptr || directory.size == 0 || !Fits(image.size(), directory.virtualAddress, kExportDirectorySize))
         return 0;
     const std::size_t at = directory.virtualAddress;
     const std::uint32_t functionCount = Read32(image, at + 20);

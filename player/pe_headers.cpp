@@ -6,13 +6,12 @@ namespace jv::pe {
 namespace {
 
 constexpr std::uint32_t kLfanewOffset = 60;
-constexpr std::uint32_t kFileHeaderOffset = 4;    // from the NT headers
+constexpr std::uint32_t kFileHeaderOffset = 4;  // from the NT headers
 constexpr std::uint32_t kOptionalHeaderOffset = 24;
 constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 
-struct FormLayout
-{
+struct FormLayout {
     std::uint32_t ntHeadersSize;
     std::uint16_t magic;
     std::uint32_t imageBaseOffset;  // within the optional header
@@ -78,15 +77,13 @@ std::optional<ImageHeaders> ReadImageHeaders(std::span<const std::uint8_t> bytes
     return headers;
 }
 
-SectionHeader ReadSectionHeader(std::span<const std::uint8_t> bytes, const ImageHeaders& headers,
-                                std::uint16_t index)
+SectionHeader ReadSectionHeader(std::span<const std::uint8_t> bytes, const ImageHeaders& headers, std::uint16_t index)
 {
     const std::size_t at = headers.SectionTableOffset() + std::size_t{kSectionHeaderSize} * index;
     return {Read32(bytes, at + 8), Read32(bytes, at + 12), Read32(bytes, at + 16), Read32(bytes, at + 20)};
 }
 
-std::optional<std::uint32_t> ComputeImageSize(std::span<const std::uint8_t> block,
-                                              const ImageHeaders& headers)
+std::optional<std::uint32_t> ComputeImageSize(std::span<const std::uint8_t> block, const ImageHeaders& headers)
 {
     auto imageSize = static_cast<std::int32_t>(headers.sizeOfImage);
     for (std::uint16_t i = 0; i < headers.sectionCount; ++i) {

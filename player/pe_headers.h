@@ -12,8 +12,8 @@ namespace jv::pe {
 
 constexpr std::uint32_t kDosHeaderSize = 64;
 constexpr std::uint32_t kSectionHeaderSize = 40;
-constexpr std::uint16_t kDosMagic = 0x5A4D;              // "MZ"
-constexpr std::uint32_t kNtSignature = 0x00004550;       // "PE\0\0"
+constexpr std::uint16_t kDosMagic = 0x5A4D;         // "MZ"
+constexpr std::uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
 constexpr std::uint16_t kExecutableImage = 0x0002;
 constexpr std::uint16_t kDllImage = 0x2000;
 
@@ -24,23 +24,20 @@ enum DirectoryIndex : std::size_t {
     kRelocationDirectory = 5,
 };
 
-struct DataDirectory
-{
+struct DataDirectory {
     std::uint32_t virtualAddress = 0;
     std::uint32_t size = 0;
     bool operator==(const DataDirectory&) const = default;
 };
 
-struct SectionHeader
-{
+struct SectionHeader {
     std::uint32_t virtualSize = 0;
     std::uint32_t virtualAddress = 0;
     std::uint32_t sizeOfRawData = 0;
     std::uint32_t pointerToRawData = 0;
 };
 
-struct ImageHeaders
-{
+struct ImageHeaders {
     ImageForm form = ImageForm::kPe32;
     std::uint32_t ntOffset = 0;  // e_lfanew, never negative here
     std::uint16_t sectionCount = 0;
@@ -71,13 +68,11 @@ std::uint32_t AddressSize(ImageForm form);
 std::optional<ImageHeaders> ReadImageHeaders(std::span<const std::uint8_t> bytes, ImageForm form);
 
 // Reads section header `index`; the caller has checked that the table lies inside `bytes`.
-SectionHeader ReadSectionHeader(std::span<const std::uint8_t> bytes, const ImageHeaders& headers,
-                                std::uint16_t index);
+SectionHeader ReadSectionHeader(std::span<const std::uint8_t> bytes, const ImageHeaders& headers, std::uint16_t index);
 
 // The size to map: SizeOfImage raised to the rounded end of any section that reaches further.
 // Only the low 16 bits of a section's VirtualSize count, and the comparisons are signed 32-bit,
 // as the stored host module expects. nullopt when a section needs rounding to an alignment of 0.
-std::optional<std::uint32_t> ComputeImageSize(std::span<const std::uint8_t> block,
-                                              const ImageHeaders& headers);
+std::optional<std::uint32_t> ComputeImageSize(std::span<const std::uint8_t> block, const ImageHeaders& headers);
 
 }  // namespace jv::pe

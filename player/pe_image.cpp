@@ -15,10 +15,9 @@ constexpr std::uint32_t kProcessAttach = 1;
 constexpr std::uint32_t kRuntimeFunctionSize = 12;
 
 // A mapping that is released again unless the load that made it succeeds.
-class Reservation
-{
+class Reservation {
 public:
-    Reservation(ModuleHost& host, std::uint64_t address) : host_(host), address_(address) {}
+    Reservation(ModuleHost& host, std::uint64_t address) : host_(host), address_(address) { }
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
     ~Reservation()
@@ -34,10 +33,9 @@ private:
 };
 
 // An unwind table registration that is withdrawn again unless the load succeeds.
-class FunctionTableRegistration
-{
+class FunctionTableRegistration {
 public:
-    explicit FunctionTableRegistration(ModuleHost& host) : host_(host) {}
+    explicit FunctionTableRegistration(ModuleHost& host) : host_(host) { }
     FunctionTableRegistration(const FunctionTableRegistration&) = delete;
     FunctionTableRegistration& operator=(const FunctionTableRegistration&) = delete;
     ~FunctionTableRegistration()
@@ -114,8 +112,7 @@ std::optional<ImageHeaders> ReadMappedHeaders(std::span<const std::uint8_t> imag
 std::uint64_t LoadModuleImage(ModuleHost& host, ImageForm form, std::span<const std::uint8_t> block)
 {
     const auto headers = ReadImageHeaders(block, form);
-    if (!headers || (headers->characteristics & kExecutableImage) == 0 ||
-        !Fits(block.size(), 0, headers->HeadersEnd()))
+    if (!headers || (headers->characteristics & kExecutableImage) == 0 || !Fits(block.size(), 0, headers->HeadersEnd()))
         return 0;
     const auto size = ComputeImageSize(block, *headers);
     if (!size || *size == 0)

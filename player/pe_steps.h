@@ -20,7 +20,6 @@ bool ApplyRelocations(std::span<std::uint8_t> image, const ImageHeaders& headers
 bool LinkImports(ModuleHost& host, std::span<std::uint8_t> image, const ImageHeaders& headers);
 
 // RVA of the export named `name`, or 0.
-std::uint32_t FindExportRva(std::span<const std::uint8_t> image, const ImageHeaders& headers,
-                            const char* name);
+std::uint32_t FindExportRva(std::span<const std::uint8_t> image, const ImageHeaders& headers, const char* name);
 
 }  // namespace jv::pe

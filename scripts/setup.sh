@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs (as root, on Debian 12). Quick when all are there.
 set -eu
 packages=(
-  cmake ninja-build g++ gcc clang libclang-rt-14-dev python3 git ca-certificates
+  cmake ninja-build g++ gcc clang clang-format libclang-rt-14-dev python3 git ca-certificates
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils

@@ -7,6 +7,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 
+# One format for every C and C++ source (.clang-format).
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then git ls-files -z '*.c' '*.cpp' '*.h'
+  else find . -path ./build -prune -o \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0; fi
+}
+if ! sources | xargs -0 clang-format --dry-run --Werror; then
+  echo "format: run clang-format -i on the files above" >&2
+  exit 1
+fi
+
 builds=(native sanitize win64 win32)
 for b in "${builds[@]}"; do
   echo "== build $b"

@@ -15,7 +15,7 @@ class Form;
 
 class Control {
 public:
-    Control(Form& form, const ControlSpec& layout) : form_(form), layout_(layout) {}
+    Control(Form& form, const ControlSpec& layout) : form_(form), layout_(layout) { }
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -27,9 +27,9 @@ public:
     // Notification or colour request from the parent; true when handled, with its result.
     virtual bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Labels are drawn by their parent, so their text can run past their own rectangle.
-    virtual void PaintOnParent(HDC) {}
+    virtual void PaintOnParent(HDC) { }
     // Called when the window's text changed through SetText.
-    virtual void TextChanged() {}
+    virtual void TextChanged() { }
 
     void Raise(Event event);
 

@@ -21,8 +21,8 @@ bool CustomControl::CreateWindowOf(const wchar_t* className, HWND parent, DWORD 
         RegisterClassExW(&windowClass);
     }
     const Rect& r = Layout().rect;
-    HWND window = CreateWindowExW(exStyle, className, L"", WS_CHILD | style | (Layout().visible ? WS_VISIBLE : 0), r.x, r.y, r.width, r.height, parent,
-                                  nullptr, GetModuleHandleW(nullptr), this);
+    HWND window = CreateWindowExW(exStyle, className, L"", WS_CHILD | style | (Layout().visible ? WS_VISIBLE : 0), r.x,
+                                  r.y, r.width, r.height, parent, nullptr, GetModuleHandleW(nullptr), this);
     return window != nullptr;
 }
 

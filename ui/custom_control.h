@@ -15,7 +15,7 @@ protected:
     bool CreateWindowOf(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle);
     // Erasing is left to Paint, which draws the whole rectangle in WM_PAINT.
     virtual LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    virtual void Paint(HDC) {}
+    virtual void Paint(HDC) { }
     // A press raises MouseDown, and pressing and dragging moves the top-level window; true when
     // the message was used for that.
     bool HandleMover(UINT message, WPARAM wParam, LPARAM lParam);

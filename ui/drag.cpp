@@ -40,8 +40,7 @@ bool HandleDragMessage(HWND surface, UINT message, WPARAM, LPARAM lParam)
         POINT now = ScreenPoint(surface, lParam);
         HWND root = GetAncestor(surface, GA_ROOT);
         SetWindowPos(root, nullptr, drag.startWindow.x + now.x - drag.startCursor.x,
-                     drag.startWindow.y + now.y - drag.startCursor.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     drag.startWindow.y + now.y - drag.startCursor.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     }
     case WM_LBUTTONUP:

@@ -21,9 +21,9 @@ public:
             style |= ES_PASSWORD;
         if (layout.border)
             style |= WS_BORDER;
-        HWND window = CreateWindowExW(0, L"EDIT", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
-                                      layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
+        HWND window =
+            CreateWindowExW(0, L"EDIT", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+                            layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);

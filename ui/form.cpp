@@ -52,10 +52,8 @@ void RegisterFormClass()
 
 }  // namespace
 
-Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
-    : layout_(layout), handlers_(std::move(handlers))
-{
-}
+Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers) : layout_(layout), handlers_(std::move(handlers))
+{ }
 
 Form::~Form()
 {

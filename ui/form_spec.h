@@ -59,14 +59,14 @@ struct ControlSpec {
     Kind kind = Kind::FrameBox;
     std::string parent;  // empty: the window itself
     Rect rect;
-    int page = -1;       // page of the parent page container; -1 when the parent is not one
-    std::string text;    // caption, label text or initial edit text
+    int page = -1;     // page of the parent page container; -1 when the parent is not one
+    std::string text;  // caption, label text or initial edit text
     FontSpec font;
     Colour textColour = kBlack;
     Colour background = kWhite;
     ButtonColours colours;
     bool systemColours = false;
-    int image = 0;       // picture resource (RCDATA); 0: none
+    int image = 0;  // picture resource (RCDATA); 0: none
     std::string toolTip;
     Align align = Align::Left;
     bool wordWrap = false;
@@ -76,8 +76,8 @@ struct ControlSpec {
     int outlineWidth = 0;  // frame box: solid outline drawn inside the rectangle; 0: none
     Colour outlineColour = kBlack;
     std::optional<Colour> fill;
-    char passwordMask = 0;  // edit box: 0 for a plain field
-    int pageCount = 0;      // page container
+    char passwordMask = 0;                // edit box: 0 for a plain field
+    int pageCount = 0;                    // page container
     int imageWidth = 0, imageHeight = 0;  // tree: size of each image of its strip
     std::vector<Column> columns;          // report list
 };
@@ -85,7 +85,7 @@ struct ControlSpec {
 struct FormSpec {
     std::string name;
     int width = 0, height = 0;
-    int icon = 0;          // icon resource; 0: no icon
+    int icon = 0;  // icon resource; 0: no icon
     Colour background = kMaroon;
     std::vector<ControlSpec> controls;
 };

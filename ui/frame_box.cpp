@@ -12,10 +12,7 @@ class FrameBox final : public CustomControl {
 public:
     using CustomControl::CustomControl;
 
-    bool Create(HWND parent)
-    {
-        return CreateWindowOf(L"JvFrameBox", parent, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0);
-    }
+    bool Create(HWND parent) { return CreateWindowOf(L"JvFrameBox", parent, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0); }
 
 private:
     void Paint(HDC dc) override

@@ -29,9 +29,9 @@ public:
         const ControlSpec& layout = Layout();
         picture_ = SharedPicture(layout.image);
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (layout.visible ? WS_VISIBLE : 0);
-        HWND window = CreateWindowExW(0, L"BUTTON", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
-                                      layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
+        HWND window =
+            CreateWindowExW(0, L"BUTTON", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+                            layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
@@ -95,8 +95,7 @@ private:
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 
-    static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                     DWORD_PTR data)
+    static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
     {
         auto* self = reinterpret_cast<ImageButton*>(data);
         switch (message) {

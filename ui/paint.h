@@ -18,7 +18,7 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 // One WM_PAINT pass: begins on construction, ends with the scope.
 class PaintScope {
 public:
-    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) { }
     ~PaintScope() { EndPaint(window_, &paint_); }
     PaintScope(const PaintScope&) = delete;
     PaintScope& operator=(const PaintScope&) = delete;
@@ -33,7 +33,7 @@ private:
 // A selected GDI object, put back when the scope ends.
 class SelectGuard {
 public:
-    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) { }
     ~SelectGuard()
     {
         if (old_)
@@ -52,7 +52,7 @@ template <typename Handle>
 class GdiObject {
 public:
     GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
+    explicit GdiObject(Handle handle) : handle_(handle) { }
     ~GdiObject() { Reset(); }
     GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
     GdiObject& operator=(GdiObject&& other) noexcept

@@ -20,7 +20,8 @@ public:
     {
         const ControlSpec& layout = Layout();
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                      LVS_NOSORTHEADER | LVS_OWNERDATA | (layout.visible ? WS_VISIBLE : 0) | (layout.border ? WS_BORDER : 0);
+                      LVS_NOSORTHEADER | LVS_OWNERDATA | (layout.visible ? WS_VISIBLE : 0) |
+                      (layout.border ? WS_BORDER : 0);
         HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, layout.rect.x, layout.rect.y, layout.rect.width,
                                       layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)

@@ -75,8 +75,8 @@ void Outline(HDC dc, const RECT& rect)
 void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom)
 {
     TRIVERTEX vertices[2] = {
-        {rect.left, rect.top, COLOR16(GetRValue(top) << 8), COLOR16(GetGValue(top) << 8),
-         COLOR16(GetBValue(top) << 8), 0},
+        {rect.left, rect.top, COLOR16(GetRValue(top) << 8), COLOR16(GetGValue(top) << 8), COLOR16(GetBValue(top) << 8),
+         0},
         {rect.right, rect.bottom, COLOR16(GetRValue(bottom) << 8), COLOR16(GetGValue(bottom) << 8),
          COLOR16(GetBValue(bottom) << 8), 0},
     };

@@ -108,8 +108,7 @@ struct Catalog {
 Catalog Make(int categories, int perCategory)
 {
     GeneratedCatalog generated = GenerateCatalog(categories, perCategory);
-    return {categories * perCategory, categories, SectionsOnOneLine(std::move(generated.text)),
-            generated.lastCategory};
+    return {categories * perCategory, categories, SectionsOnOneLine(std::move(generated.text)), generated.lastCategory};
 }
 
 int TreeCount(HWND tree)
@@ -170,8 +169,8 @@ public:
         std::printf("\nPress of PS教程 until the tree is built (download on the worker, text replaced and tree\n"
                     "rebuilt on the UI thread); for comparison the download alone, the rebuild alone (with\n"
                     "the tree's repaint) and the same rebuild with the tree's drawing off (WM_SETREDRAW).\n");
-        std::printf("%8s %6s %7s %6s | %16s | %16s | %16s | %16s\n", "entries", "cats", "MB", "nodes",
-                    "press->tree", "HttpGet alone", "rebuild alone", "redraw off");
+        std::printf("%8s %6s %7s %6s | %16s | %16s | %16s | %16s\n", "entries", "cats", "MB", "nodes", "press->tree",
+                    "HttpGet alone", "rebuild alone", "redraw off");
         std::printf("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s\n", "", "", "", "", "best", "median",
                     "best", "median", "best", "median", "best", "median");
         for (const Catalog& catalog : catalogs) {
@@ -203,8 +202,7 @@ public:
             std::printf("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f%s\n",
                         catalog.entries, catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best,
                         press.median, download.best, download.median, rebuild.best, rebuild.median, quiet.best,
-                        quiet.median,
-                        received == catalog.text.size() ? "" : "  (download incomplete)");
+                        quiet.median, received == catalog.text.size() ? "" : "  (download incomplete)");
             std::fflush(stdout);
         }
     }
@@ -260,8 +258,8 @@ public:
                     "finding every occurrence of the keyword (std::search, and a memchr loop).\n");
         std::printf("%8s %7s %-18s %6s | %16s | %7s | %8s | %7s | %7s\n", "entries", "MB", "keyword", "rows",
                     "keystroke", "repaint", "Batch..", "search", "memchr");
-        std::printf("%8s %7s %-18s %6s | %7s %8s | %7s | %8s | %7s | %7s\n", "", "", "", "", "best", "median",
-                    "median", "best", "best", "best");
+        std::printf("%8s %7s %-18s %6s | %7s %8s | %7s | %8s | %7s | %7s\n", "", "", "", "", "best", "median", "median",
+                    "best", "best", "best");
         for (const Catalog& catalog : catalogs) {
             app::CatalogText = catalog.text;
             TextArray sections;
@@ -309,9 +307,9 @@ public:
                         ++at;
                     }
                 });
-                std::printf("%8d %7.2f %-18s %6d | %7.2f %8.2f | %7.2f | %8.2f | %7.3f | %7.3f%s\n",
-                            catalog.entries, catalog.text.size() / 1048576.0, keyword.label, rows, keystroke.best,
-                            keystroke.median, repaint.median, batch.best, plain.best, memchrLoop.best,
+                std::printf("%8d %7.2f %-18s %6d | %7.2f %8.2f | %7.2f | %8.2f | %7.3f | %7.3f%s\n", catalog.entries,
+                            catalog.text.size() / 1048576.0, keyword.label, rows, keystroke.best, keystroke.median,
+                            repaint.median, batch.best, plain.best, memchrLoop.best,
                             allRight && found == foundByMemchr ? "" : "  (row or occurrence counts disagree)");
                 std::fflush(stdout);
             }

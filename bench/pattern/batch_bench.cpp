@@ -24,7 +24,8 @@ using Clock = std::chrono::steady_clock;
 // ("<name>entries<br>"), the two special sections and one play-address record per entry.
 std::string MakeCatalog(int entries, int perSection)
 {
-    std::string text = "<html><head><title>Jorvane 教程目录</title></head><body>\r\n[*新手必看*|最新添加|热门推荐|*基础*|";
+    std::string text =
+        "<html><head><title>Jorvane 教程目录</title></head><body>\r\n[*新手必看*|最新添加|热门推荐|*基础*|";
     const int sections = (entries + perSection - 1) / perSection;
     for (int s = 0; s < sections; ++s) {
         text += "分类";
@@ -100,8 +101,7 @@ void Measure(int entries, int perSection)
     const double scan = Best(rounds, [&] { found += std::string_view(catalog).find("不存在的关键字"); });
 
     std::printf("%7d %4d %8.2f %7d %10.2f %10.2f %10.2f %10.3f %10.2f\n", entries, perSection,
-                catalog.size() / 1048576.0, count, batch, run, reads, scan,
-                matches ? reads * 1000.0 / matches : 0.0);
+                catalog.size() / 1048576.0, count, batch, run, reads, scan, matches ? reads * 1000.0 / matches : 0.0);
     std::fflush(stdout);
     (void)found;
     (void)bytes;
@@ -183,7 +183,8 @@ void MeasureFixedCost()
     });
     CoUninitialize();
     std::printf("\nOne call over the empty text: %.3f ms on a thread without COM, %.3f ms when the caller "
-                "keeps COM initialised\n", alone / kCalls, held / kCalls);
+                "keeps COM initialised\n",
+                alone / kCalls, held / kCalls);
 }
 
 }  // namespace
@@ -191,8 +192,8 @@ void MeasureFixedCost()
 int main()
 {
     std::printf("BatchTextBetween(catalog, \">\", \"<\"), best of several runs, times in ms\n");
-    std::printf("%7s %4s %8s %7s %10s %10s %10s %10s %10s\n", "entries", "/sec", "MiB", "items", "batch",
-                "run", "reads", "floor", "us/match");
+    std::printf("%7s %4s %8s %7s %10s %10s %10s %10s %10s\n", "entries", "/sec", "MiB", "items", "batch", "run",
+                "reads", "floor", "us/match");
     for (int perSection : {10, 1})
         for (int entries : {1000, 10000, 50000})
             Measure(entries, perSection);

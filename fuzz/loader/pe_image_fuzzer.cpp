@@ -13,8 +13,7 @@ namespace {
 using jv::pe::ImageForm;
 
 // Resolves every library and function, so inputs reach the later steps.
-class AnythingGoesHost : public jv::pe::testing::FakeModuleHost
-{
+class AnythingGoesHost : public jv::pe::testing::FakeModuleHost {
 public:
     std::uint64_t FindLibrary(const char* name) override { return 0x70000000 + std::string(name).size(); }
     std::uint64_t FindSymbol(std::uint64_t library, const char* name) override

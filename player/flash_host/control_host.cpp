@@ -11,7 +11,10 @@ ControlHost* ControlHost::New()
     return new (AllocZeroed(sizeof(ControlHost))) ControlHost();
 }
 
-void ControlHost::operator delete(void* block) { FreeBlock(block); }
+void ControlHost::operator delete(void* block)
+{
+    FreeBlock(block);
+}
 
 ControlHost::~ControlHost()
 {
@@ -40,14 +43,26 @@ HRESULT STDMETHODCALLTYPE ControlHost::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE ControlHost::AddRef() { return ++references_; }
+ULONG STDMETHODCALLTYPE ControlHost::AddRef()
+{
+    return ++references_;
+}
 
 // The module destroys the host at process detach; references never do.
-ULONG STDMETHODCALLTYPE ControlHost::Release() { return --references_; }
+ULONG STDMETHODCALLTYPE ControlHost::Release()
+{
+    return --references_;
+}
 
-HRESULT STDMETHODCALLTYPE ControlHost::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE ControlHost::GetTypeInfoCount(UINT*)
+{
+    return E_NOTIMPL;
+}
 
-HRESULT STDMETHODCALLTYPE ControlHost::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE ControlHost::GetTypeInfo(UINT, LCID, ITypeInfo**)
+{
+    return E_NOTIMPL;
+}
 
 HRESULT STDMETHODCALLTYPE ControlHost::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
 {

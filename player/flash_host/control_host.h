@@ -12,9 +12,9 @@ namespace jv::flash {
 
 struct EventTableEntry {
     DISPID dispid;
-    const void* callback;     // null when no callback is bound
-    std::uintptr_t user;      // handed to the callback first
-    VARTYPE resultType;       // declared result; a pointer type is replaced by the type it points to
+    const void* callback;  // null when no callback is bound
+    std::uintptr_t user;   // handed to the callback first
+    VARTYPE resultType;    // declared result; a pointer type is replaced by the type it points to
 };
 
 // Created at process attach and destroyed at process detach; the reference count is kept for
@@ -30,8 +30,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
     virtual ~ControlHost();

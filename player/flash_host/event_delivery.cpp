@@ -44,7 +44,10 @@ bool IsEightByte(VARTYPE type)
     return type == VT_R8 || type == VT_DATE || type == VT_I8 || type == VT_UI8;
 }
 
-bool ReturnsReal(VARTYPE type) { return type == VT_R8 || type == VT_DATE || type == VT_R4; }
+bool ReturnsReal(VARTYPE type)
+{
+    return type == VT_R8 || type == VT_DATE || type == VT_R4;
+}
 
 // Appends one argument's words; a text copy is recorded in `copies` for freeing after the call.
 std::size_t AppendArgument(const VARIANT& argument, std::uintptr_t* words, char** copies, std::size_t& copyCount)
@@ -152,8 +155,8 @@ void FillResult(VARIANT* result, VARTYPE type, const CallResult& call)
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE ControlHost::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params,
-                                              VARIANT* result, EXCEPINFO*, UINT*)
+HRESULT STDMETHODCALLTYPE ControlHost::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                              EXCEPINFO*, UINT*)
 {
     const EventTableEntry* entry = FindBound(dispid);
     if (entry == nullptr) {
@@ -188,8 +191,7 @@ HRESULT STDMETHODCALLTYPE ControlHost::Invoke(DISPID dispid, REFIID, LCID, WORD,
     }
     for (UINT i = 0; i < argumentCount; ++i) {
         VARIANT& argument = params->rgvarg[i];
-        if (V_VT(&argument) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&argument) != nullptr &&
-            *V_BOOLREF(&argument) != 0) {
+        if (V_VT(&argument) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&argument) != nullptr && *V_BOOLREF(&argument) != 0) {
             *V_BOOLREF(&argument) = VARIANT_TRUE;
         }
     }

@@ -46,7 +46,7 @@ using GetIDispatchFn = ObjectHolder*(JV_FLASH_API*)();
 // caller-cleans or the callee-cleans convention. A callback of 0 unbinds.
 using BindEventFn = void(JV_FLASH_API*)(const void* callback, std::uintptr_t user);
 
-inline constexpr const char* kExportNames[] = {"CreateFlash", "FSCommand",  "FlashCall",
+inline constexpr const char* kExportNames[] = {"CreateFlash",  "FSCommand",  "FlashCall",
                                                "GetIDispatch", "OnProgress", "OnReadyStateChange"};
 
 }  // namespace jv::flash

@@ -23,10 +23,9 @@ inline std::span<const std::uint8_t> StoredModuleBlock()
 // The image the block holds, as its header gives its length.
 inline std::span<const std::uint8_t> StoredModuleImage()
 {
-    std::uint32_t length = static_cast<std::uint32_t>(kFlashModuleBlock[4]) |
-                           static_cast<std::uint32_t>(kFlashModuleBlock[5]) << 8 |
-                           static_cast<std::uint32_t>(kFlashModuleBlock[6]) << 16 |
-                           static_cast<std::uint32_t>(kFlashModuleBlock[7]) << 24;
+    std::uint32_t length =
+        static_cast<std::uint32_t>(kFlashModuleBlock[4]) | static_cast<std::uint32_t>(kFlashModuleBlock[5]) << 8 |
+        static_cast<std::uint32_t>(kFlashModuleBlock[6]) << 16 | static_cast<std::uint32_t>(kFlashModuleBlock[7]) << 24;
     return {kFlashModuleBlock + kBlockHeaderSize, length};
 }
 

@@ -36,18 +36,24 @@ void FreeHolder(flash::ObjectHolder* holder)
 // Every operation may read the automation object; an unobtainable holder is kept as an empty one.
 flash::ObjectHolder emptyHolder;
 
-flash::ObjectHolder* HolderOrEmpty(flash::ObjectHolder* holder) { return holder != nullptr ? holder : &emptyHolder; }
+flash::ObjectHolder* HolderOrEmpty(flash::ObjectHolder* holder)
+{
+    return holder != nullptr ? holder : &emptyHolder;
+}
 
-std::uintptr_t Word(int value) { return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value)); }
+std::uintptr_t Word(int value)
+{
+    return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value));
+}
 
 }  // namespace
 
-FlashPlayer::FlashPlayer() : FlashPlayer(flash::StoredModuleImage()) {}
+FlashPlayer::FlashPlayer() : FlashPlayer(flash::StoredModuleImage())
+{ }
 
 FlashPlayer::FlashPlayer(std::span<const std::uint8_t> image)
     : automation_(HolderOrEmpty(NewHolder(nullptr))), moduleBase_(LoadModuleImage(image))
-{
-}
+{ }
 
 FlashPlayer::~FlashPlayer()
 {
@@ -80,9 +86,8 @@ HWND FlashPlayer::Create(HWND parent, std::optional<int> x, std::optional<int> y
     window_ = nullptr;
     if (std::uintptr_t createFlash = FindModuleExport(moduleBase_, "CreateFlash")) {
         window_ = reinterpret_cast<HWND>(CallAddress(createFlash, reinterpret_cast<std::uintptr_t>(parent),
-                                                     Word(x.value_or(0)), Word(y.value_or(0)),
-                                                     Word(width.value_or(0)), Word(height.value_or(0)),
-                                                     Word(border.value_or(0))));
+                                                     Word(x.value_or(0)), Word(y.value_or(0)), Word(width.value_or(0)),
+                                                     Word(height.value_or(0)), Word(border.value_or(0))));
     }
     flash::ObjectHolder* returned = nullptr;
     if (std::uintptr_t getIDispatch = FindModuleExport(moduleBase_, "GetIDispatch")) {

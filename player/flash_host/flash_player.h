@@ -36,8 +36,7 @@ public:
     virtual void CopyFrom(const FlashPlayer& other);
     // Creates the control in `parent`; gives the host window, 0 when none was made.
     virtual HWND Create(HWND parent, std::optional<int> x = {}, std::optional<int> y = {},
-                        std::optional<int> width = {}, std::optional<int> height = {},
-                        std::optional<int> border = {});
+                        std::optional<int> width = {}, std::optional<int> height = {}, std::optional<int> border = {});
     // Placement in the parent's client area: read without a value; with one, MoveWindow's result.
     virtual int Left(std::optional<int> value = {});
     virtual int Top(std::optional<int> value = {});

@@ -69,10 +69,22 @@ Variant Object(IDispatch* object)
     return held;
 }
 
-std::string AsText(const Variant& value) { return automation::VariantToText(value.Get()); }
-int AsInt(const Variant& value) { return automation::VariantToInt(value.Get()); }
-double AsReal(const Variant& value) { return automation::VariantToNumber(value.Get()); }
-bool AsBool(const Variant& value) { return automation::VariantToNumber(value.Get()) != 0; }
+std::string AsText(const Variant& value)
+{
+    return automation::VariantToText(value.Get());
+}
+int AsInt(const Variant& value)
+{
+    return automation::VariantToInt(value.Get());
+}
+double AsReal(const Variant& value)
+{
+    return automation::VariantToNumber(value.Get());
+}
+bool AsBool(const Variant& value)
+{
+    return automation::VariantToNumber(value.Get()) != 0;
+}
 
 // A read/write property: written when a value is given, then read with the value (or its type's
 // empty value) as the read's one argument.
@@ -132,12 +144,30 @@ void FlashPlayer::Pan(int x, int y, int mode)
     Call(AutomationObject(), L"Pan", {&a, &b, &c});
 }
 
-void FlashPlayer::Play() { Call(AutomationObject(), L"Play"); }
-void FlashPlayer::Stop() { Call(AutomationObject(), L"Stop"); }
-void FlashPlayer::Back() { Call(AutomationObject(), L"Back"); }
-void FlashPlayer::Forward() { Call(AutomationObject(), L"Forward"); }
-void FlashPlayer::Rewind() { Call(AutomationObject(), L"Rewind"); }
-void FlashPlayer::StopPlay() { Call(AutomationObject(), L"StopPlay"); }
+void FlashPlayer::Play()
+{
+    Call(AutomationObject(), L"Play");
+}
+void FlashPlayer::Stop()
+{
+    Call(AutomationObject(), L"Stop");
+}
+void FlashPlayer::Back()
+{
+    Call(AutomationObject(), L"Back");
+}
+void FlashPlayer::Forward()
+{
+    Call(AutomationObject(), L"Forward");
+}
+void FlashPlayer::Rewind()
+{
+    Call(AutomationObject(), L"Rewind");
+}
+void FlashPlayer::StopPlay()
+{
+    Call(AutomationObject(), L"StopPlay");
+}
 
 void FlashPlayer::GotoFrame(int frame)
 {
@@ -145,11 +175,26 @@ void FlashPlayer::GotoFrame(int frame)
     Call(AutomationObject(), L"GotoFrame", {&a});
 }
 
-int FlashPlayer::CurrentFrame() { return AsInt(Read(AutomationObject(), L"CurrentFrame")); }
-bool FlashPlayer::IsPlaying() { return AsBool(Call(AutomationObject(), L"IsPlaying")); }
-int FlashPlayer::PercentLoaded() { return AsInt(Call(AutomationObject(), L"PercentLoaded")); }
-bool FlashPlayer::FrameLoaded(int) { return AsBool(Call(AutomationObject(), L"FrameLoaded")); }
-int FlashPlayer::FlashVersion() { return AsInt(Call(AutomationObject(), L"FlashVersion")); }
+int FlashPlayer::CurrentFrame()
+{
+    return AsInt(Read(AutomationObject(), L"CurrentFrame"));
+}
+bool FlashPlayer::IsPlaying()
+{
+    return AsBool(Call(AutomationObject(), L"IsPlaying"));
+}
+int FlashPlayer::PercentLoaded()
+{
+    return AsInt(Call(AutomationObject(), L"PercentLoaded"));
+}
+bool FlashPlayer::FrameLoaded(int)
+{
+    return AsBool(Call(AutomationObject(), L"FrameLoaded"));
+}
+int FlashPlayer::FlashVersion()
+{
+    return AsInt(Call(AutomationObject(), L"FlashVersion"));
+}
 
 void FlashPlayer::LoadMovie(int layer, const std::string& url)
 {
@@ -252,7 +297,10 @@ automation::ComPtr<IDispatch> FlashPlayer::GetInlineData()
     return automation::VariantToObject(Call(AutomationObject(), L"GetInlineData").Get());
 }
 
-void FlashPlayer::EnforceLocalSecurity() { Call(AutomationObject(), L"EnforceLocalSecurity"); }
+void FlashPlayer::EnforceLocalSecurity()
+{
+    Call(AutomationObject(), L"EnforceLocalSecurity");
+}
 
 std::string FlashPlayer::CallFunction(const std::string& request)
 {
@@ -272,7 +320,10 @@ void FlashPlayer::SetInlineData(IDispatch* data)
     Call(AutomationObject(), L"SetInlineData", {&a});
 }
 
-int FlashPlayer::ProfilePort(std::optional<int> v) { return IntProperty(AutomationObject(), L"ProfilePort", v); }
+int FlashPlayer::ProfilePort(std::optional<int> v)
+{
+    return IntProperty(AutomationObject(), L"ProfilePort", v);
+}
 std::string FlashPlayer::AllowFullScreen(std::optional<std::string> v)
 {
     return TextProperty(AutomationObject(), L"AllowFullScreen", v);
@@ -285,7 +336,10 @@ std::string FlashPlayer::ProfileAddress(std::optional<std::string> v)
 {
     return TextProperty(AutomationObject(), L"ProfileAddress", v);
 }
-bool FlashPlayer::Profile(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"Profile", v); }
+bool FlashPlayer::Profile(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"Profile", v);
+}
 bool FlashPlayer::SeamlessTabbing(std::optional<bool> v)
 {
     return BoolProperty(AutomationObject(), L"SeamlessTabbing", v);
@@ -310,25 +364,73 @@ std::string FlashPlayer::Quality2(std::optional<std::string> v)
 {
     return TextProperty(AutomationObject(), L"Quality2", v);
 }
-std::string FlashPlayer::BGColor(std::optional<std::string> v) { return TextProperty(AutomationObject(), L"BGColor", v); }
-bool FlashPlayer::EmbedMovie(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"EmbedMovie", v); }
-bool FlashPlayer::DeviceFont(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"DeviceFont", v); }
-std::string FlashPlayer::Scale(std::optional<std::string> v) { return TextProperty(AutomationObject(), L"Scale", v); }
-std::string FlashPlayer::Base(std::optional<std::string> v) { return TextProperty(AutomationObject(), L"Base", v); }
-bool FlashPlayer::Menu(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"Menu", v); }
-std::string FlashPlayer::SAlign(std::optional<std::string> v) { return TextProperty(AutomationObject(), L"SAlign", v); }
-std::string FlashPlayer::WMode(std::optional<std::string> v) { return TextProperty(AutomationObject(), L"WMode", v); }
-int FlashPlayer::FrameNum(std::optional<int> v) { return IntProperty(AutomationObject(), L"FrameNum", v); }
-bool FlashPlayer::Loop(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"Loop", v); }
+std::string FlashPlayer::BGColor(std::optional<std::string> v)
+{
+    return TextProperty(AutomationObject(), L"BGColor", v);
+}
+bool FlashPlayer::EmbedMovie(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"EmbedMovie", v);
+}
+bool FlashPlayer::DeviceFont(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"DeviceFont", v);
+}
+std::string FlashPlayer::Scale(std::optional<std::string> v)
+{
+    return TextProperty(AutomationObject(), L"Scale", v);
+}
+std::string FlashPlayer::Base(std::optional<std::string> v)
+{
+    return TextProperty(AutomationObject(), L"Base", v);
+}
+bool FlashPlayer::Menu(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"Menu", v);
+}
+std::string FlashPlayer::SAlign(std::optional<std::string> v)
+{
+    return TextProperty(AutomationObject(), L"SAlign", v);
+}
+std::string FlashPlayer::WMode(std::optional<std::string> v)
+{
+    return TextProperty(AutomationObject(), L"WMode", v);
+}
+int FlashPlayer::FrameNum(std::optional<int> v)
+{
+    return IntProperty(AutomationObject(), L"FrameNum", v);
+}
+bool FlashPlayer::Loop(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"Loop", v);
+}
 int FlashPlayer::BackgroundColor(std::optional<int> v)
 {
     return IntProperty(AutomationObject(), L"BackgroundColor", v);
 }
-int FlashPlayer::AlignMode(std::optional<int> v) { return IntProperty(AutomationObject(), L"AlignMode", v); }
-int FlashPlayer::ScaleMode(std::optional<int> v) { return IntProperty(AutomationObject(), L"ScaleMode", v); }
-int FlashPlayer::Quality(std::optional<int> v) { return IntProperty(AutomationObject(), L"Quality", v); }
-bool FlashPlayer::Playing(std::optional<bool> v) { return BoolProperty(AutomationObject(), L"Playing", v); }
-int FlashPlayer::TotalFrames() { return AsInt(Read(AutomationObject(), L"TotalFrames")); }
-int FlashPlayer::ReadyState() { return AsInt(Read(AutomationObject(), L"ReadyState")); }
+int FlashPlayer::AlignMode(std::optional<int> v)
+{
+    return IntProperty(AutomationObject(), L"AlignMode", v);
+}
+int FlashPlayer::ScaleMode(std::optional<int> v)
+{
+    return IntProperty(AutomationObject(), L"ScaleMode", v);
+}
+int FlashPlayer::Quality(std::optional<int> v)
+{
+    return IntProperty(AutomationObject(), L"Quality", v);
+}
+bool FlashPlayer::Playing(std::optional<bool> v)
+{
+    return BoolProperty(AutomationObject(), L"Playing", v);
+}
+int FlashPlayer::TotalFrames()
+{
+    return AsInt(Read(AutomationObject(), L"TotalFrames"));
+}
+int FlashPlayer::ReadyState()
+{
+    return AsInt(Read(AutomationObject(), L"ReadyState"));
+}
 
 }  // namespace jv

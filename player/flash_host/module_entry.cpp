@@ -9,8 +9,8 @@ namespace jv::flash {
 namespace {
 
 HINSTANCE moduleInstance;
-ControlHost* controlHost;     // owned: deleted at process detach
-ObjectHolder* moduleHolder;   // owned: released and freed at process detach
+ControlHost* controlHost;    // owned: deleted at process detach
+ObjectHolder* moduleHolder;  // owned: released and freed at process detach
 
 void Attach(HINSTANCE instance)
 {
@@ -45,7 +45,10 @@ ControlHost& Host()
     return *controlHost;
 }
 
-ObjectHolder*& ModuleHolder() { return moduleHolder; }
+ObjectHolder*& ModuleHolder()
+{
+    return moduleHolder;
+}
 
 ObjectHolder* NewHolder(IUnknown* object)
 {

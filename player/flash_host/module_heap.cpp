@@ -19,7 +19,10 @@ HANDLE moduleHeap;
 
 }  // namespace
 
-void SetModuleHeap(HANDLE heap) { moduleHeap = heap; }
+void SetModuleHeap(HANDLE heap)
+{
+    moduleHeap = heap;
+}
 
 void* AllocZeroed(std::size_t size)
 {
@@ -37,7 +40,10 @@ void FreeBlock(void* block)
     }
 }
 
-void FailOutOfMemory() { ShowFatal("内存不足"); }
+void FailOutOfMemory()
+{
+    ShowFatal("内存不足");
+}
 
 void FailInternal(int check, unsigned value)
 {

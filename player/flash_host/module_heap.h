@@ -21,7 +21,7 @@ void FreeBlock(void* block);
 [[noreturn]] void FailInternal(int check, unsigned value);
 
 // Internal check numbers.
-inline constexpr int kCheckNoHost = 1;        // an export ran before process attach
-inline constexpr int kCheckCallWords = 2;     // an event call needs more words than it was given
+inline constexpr int kCheckNoHost = 1;     // an export ran before process attach
+inline constexpr int kCheckCallWords = 2;  // an event call needs more words than it was given
 
 }  // namespace jv::flash

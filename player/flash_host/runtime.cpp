@@ -15,7 +15,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memset(void*
 }
 
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memcpy(void* target, const void* source,
-                                                                          std::size_t size)
+                                                                           std::size_t size)
 {
     auto* to = static_cast<unsigned char*>(target);
     const auto* from = static_cast<const unsigned char*>(source);

@@ -176,14 +176,19 @@ TEST_F(CatalogRoad, TreeFollowsTheIndex)
         std::string catalog;
         std::vector<Node> expected;
     } cases[] = {
-        {"groups with terminator", "[*A*|b|c|*D*|e|*]",
+        {"groups with terminator",
+         "[*A*|b|c|*D*|e|*]",
          {{"A", 0, 1, true}, {"b", 1, 0, false}, {"c", 1, 0, false}, {"D", 0, 1, true}, {"e", 1, 0, false}}},
-        {"no terminator", "[*A*|b|c|*D*|e]",
+        {"no terminator",
+         "[*A*|b|c|*D*|e]",
          {{"A", 0, 1, true}, {"b", 1, 0, false}, {"c", 1, 0, false}, {"D", 0, 1, false}, {"e", 1, 0, false}}},
-        {"categories before the first group", "[x|y|*A*|z|*]",
+        {"categories before the first group",
+         "[x|y|*A*|z|*]",
          {{"x", 0, 0, true}, {"y", 1, 0, false}, {"A", 0, 1, true}, {"z", 1, 0, false}}},
         {"complete group entry last", "[*A*|b|*E*]", {{"A", 0, 1, true}, {"b", 1, 0, false}}},
-        {"empty entries and Chinese", "[*分组*||类别|*]", {{"分组", 0, 1, true}, {"", 1, 0, false}, {"类别", 1, 0, false}}},
+        {"empty entries and Chinese",
+         "[*分组*||类别|*]",
+         {{"分组", 0, 1, true}, {"", 1, 0, false}, {"类别", 1, 0, false}}},
         {"no index", "no brackets here", {}},
         {"lone terminator", "[*]", {}},
     };
@@ -198,7 +203,8 @@ TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
 {
     Load(kCatalog);
     ASSERT_FALSE(TreeNodes().empty());
-    for (HttpReply failure : {HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpReply{.status = 404, .body = ""}}) {
+    for (HttpReply failure :
+         {HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpReply{.status = 404, .body = ""}}) {
         Load(kCatalog);
         server.Set("/kest/config.html", failure);
         PressTutorials();
@@ -212,7 +218,8 @@ TEST_F(CatalogRoad, ListShowsTheSelectedSection)
     Load(kCatalog);
     Select("工具");
     EXPECT_EQ(app::CurrentCategory, "工具");
-    EXPECT_EQ(ListRows(), (Rows{{"1", "移动工具", "官方", "101"}, {"2", "画笔", "网友", "102"}, {"3", "选框", "官方", "1"}}));
+    EXPECT_EQ(ListRows(),
+              (Rows{{"1", "移动工具", "官方", "101"}, {"2", "画笔", "网友", "102"}, {"3", "选框", "官方", "1"}}));
     Select("最新添加");
     EXPECT_EQ(ListRows(), (Rows{{"1", "画笔", "网友", "102"}, {"2", "蒙版", "网友", "201"}}));
     Select("热门推荐");
@@ -357,8 +364,8 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
         std::string body;
         bool update;
     } cases[] = {
-        {"1", true}, {"0.5", true}, {" 2\r\n", true}, {"１．５", true},
-        {"0", false}, {"0.00000005", false}, {"-3", false}, {"Beta", false}, {"", false},
+        {"1", true},           {"0.5", true}, {" 2\r\n", true}, {"１．５", true}, {"0", false},
+        {"0.00000005", false}, {"-3", false}, {"Beta", false},  {"", false},
     };
     for (const Case& c : cases) {
         shell.messages.clear();
@@ -400,11 +407,10 @@ protected:
     HWND box() const { return main->Find("编辑框_搜索"); }
 };
 
-const char kSearchCatalog[] =
-    "[*组*|甲|乙|*]\r\n"
-    "<甲>前言(1)_Layer遮罩$(2)_Mask图层&(3)_滤镜&<\r\n<乙>((4)_调色Layer$<\r\n"
-    "<丙>(5)_跨行$\r\n(6)_不在同一行$<\r\n"  // no "<" on the line of its ">": never searched
-    "_1_a1\\_2_a2\\_3_a3\\_4_a4\\";
+const char kSearchCatalog[] = "[*组*|甲|乙|*]\r\n"
+                              "<甲>前言(1)_Layer遮罩$(2)_Mask图层&(3)_滤镜&<\r\n<乙>((4)_调色Layer$<\r\n"
+                              "<丙>(5)_跨行$\r\n(6)_不在同一行$<\r\n"  // no "<" on the line of its ">": never searched
+                              "_1_a1\\_2_a2\\_3_a3\\_4_a4\\";
 
 TEST_F(KeywordSearch, ListsEveryMatchingEntryFromEverySection)
 {

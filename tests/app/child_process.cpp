@@ -41,8 +41,8 @@ HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window))
 Process::Process(std::wstring commandLine)
 {
     STARTUPINFOW startup{sizeof startup};
-    started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &info_);
+    started_ =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
 }
 
 Process::~Process()

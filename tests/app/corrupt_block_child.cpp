@@ -79,8 +79,7 @@ std::size_t ImportNameOffset(std::string_view library)
         const auto sameLetter = [](char a, std::uint8_t b) {
             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(b);
         };
-        const bool same =
-            std::equal(library.begin(), library.end(), image.begin() + std::ptrdiff_t(name), sameLetter);
+        const bool same = std::equal(library.begin(), library.end(), image.begin() + std::ptrdiff_t(name), sameLetter);
         if (same && image[name + library.size()] == 0)
             return name;
     }

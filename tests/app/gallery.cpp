@@ -18,7 +18,8 @@
 
 namespace {
 
-void NoUrl(const std::string&) {}
+void NoUrl(const std::string&)
+{ }
 
 // Once the catalog has arrived: selects the tree's fifth node and the list's first row.
 void CALLBACK ShowCategory(HWND, UINT, UINT_PTR id, DWORD)
@@ -52,8 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     if (view == "tutorials") {
         main->Dispatch("PS教程", ui::Event::Clicked);
         SetTimer(nullptr, 0, 1500, &ShowCategory);
-    }
-    else if (view == "about")
+    } else if (view == "about")
         ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers());
     else if (view == "login")
         ui::Form::Load(app::LoginWindowForm(), app::LoginWindowHandlers());

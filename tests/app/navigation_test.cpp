@@ -24,12 +24,8 @@ using apptest::Pump;
 
 // The controls each page shows (direct children of the page container).
 const std::map<int, std::set<std::string>> kPageControls = {
-    {0, {}},
-    {1, {"PS教程"}},
-    {2, {"树型框_教程目录", "搜索", "教程超级列表框", "屏蔽列表头标签"}},
-    {3, {"PS资源"}},
-    {4, {"PS作品"}},
-    {5, {"PS求助"}},
+    {0, {}},         {1, {"PS教程"}}, {2, {"树型框_教程目录", "搜索", "教程超级列表框", "屏蔽列表头标签"}},
+    {3, {"PS资源"}}, {4, {"PS作品"}}, {5, {"PS求助"}},
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -85,8 +81,8 @@ TEST_F(MainWindowTest, HeaderAndPageButtonsSelectTheirPages)
         int page;
     };
     // 视频教程 first: PS教程 lives on page 1.
-    for (Case c : {Case{"主页", 0}, Case{"资源下载", 3}, Case{"作品欣赏", 4}, Case{"在线求助", 5},
-                   Case{"视频教程", 1}, Case{"PS教程", 2}, Case{"PS教程", 2}, Case{"主页", 0}}) {
+    for (Case c : {Case{"主页", 0}, Case{"资源下载", 3}, Case{"作品欣赏", 4}, Case{"在线求助", 5}, Case{"视频教程", 1},
+                   Case{"PS教程", 2}, Case{"PS教程", 2}, Case{"主页", 0}}) {
         SCOPED_TRACE(c.button);
         if (!IsWindowVisible(ui::FindControl(*form, c.button)) && c.page == 2)
             form->SelectPage(app::kPages, 1);

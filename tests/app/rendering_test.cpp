@@ -45,9 +45,9 @@ TEST(Pictures, EveryStoredPictureDecodesAtItsSize)
     struct Case {
         int id, width, height;
     };
-    for (Case c : {Case{IDR_LOGO, 16, 16}, Case{IDR_SKIN, 24, 24}, Case{IDR_NAV_HOME, 60, 60}, Case{IDR_NAV_MORE, 60, 60},
-                   Case{IDR_PS_MARK, 100, 100}, Case{IDR_TREE_IMAGES, 80, 15}, Case{IDR_ACCOUNT, 22, 20},
-                   Case{IDR_PASSWORD, 20, 20}}) {
+    for (Case c : {Case{IDR_LOGO, 16, 16}, Case{IDR_SKIN, 24, 24}, Case{IDR_NAV_HOME, 60, 60},
+                   Case{IDR_NAV_MORE, 60, 60}, Case{IDR_PS_MARK, 100, 100}, Case{IDR_TREE_IMAGES, 80, 15},
+                   Case{IDR_ACCOUNT, 22, 20}, Case{IDR_PASSWORD, 20, 20}}) {
         SCOPED_TRACE(c.id);
         ui::Picture picture = ui::Picture::FromResource(c.id);
         ASSERT_FALSE(picture.Empty());

@@ -26,7 +26,7 @@ struct Expected {
     const char* parent;  // "" for the window itself
     RECT rect;           // left, top, right, bottom in the parent
     const char* text;
-    bool visible;        // as shown right after opening
+    bool visible;  // as shown right after opening
 };
 
 std::string KindOf(HWND window)
@@ -97,40 +97,40 @@ TEST_F(Windows, MainWindowLayout)
     const char* p = app::kPages;
     const char* f = "当前在线人数";
     CheckLayout(*form, {
-        {"背景1", "JvFrameBox", "", R(0, 0, 776, 96), "", true},
-        {"logo", "JvPicture", b, R(4, 4, 16, 16), "", true},
-        {"标题标签", "JvLabel", b, R(27, 0, 128, 24), "JorvaneBeta", true},
-        {"自绘皮肤_皮肤", "ImageButton", b, R(648, 0, 22, 22), "", true},
-        {"自绘皮肤_帮助", "ImageButton", b, R(679, 0, 30, 25), "?", true},
-        {"自绘皮肤_最小化1", "ImageButton", b, R(711, 0, 30, 25), "—", true},
-        {"自绘皮肤_关闭1", "ImageButton", b, R(741, 0, 30, 25), "×", true},
-        {"主页", "ImageButton", b, R(15, 30, 56, 56), "", true},
-        {"视频教程", "ImageButton", b, R(103, 30, 56, 56), "", true},
-        {"资源下载", "ImageButton", b, R(190, 30, 56, 56), "", true},
-        {"一键手绘", "ImageButton", b, R(275, 30, 56, 56), "", true},
-        {"作品欣赏", "ImageButton", b, R(360, 30, 56, 56), "", true},
-        {"共享周边", "ImageButton", b, R(445, 30, 56, 56), "", true},
-        {"直播间", "ImageButton", b, R(530, 30, 56, 56), "", true},
-        {"在线求助", "ImageButton", b, R(615, 30, 56, 56), "", true},
-        {"更多应用", "ImageButton", b, R(700, 30, 56, 56), "", true},
-        {"自绘皮肤_登陆", "ImageButton", "", R(593, 0, 48, 25), "登 陆", false},
-        {"自绘皮肤_窗口背景", "JvFrameBox", "", R(0, 96, 776, 385), "", true},
-        {"选择夹1", "JvPages", "自绘皮肤_窗口背景", R(2, 2, 771, 380), "", true},
-        {"PS教程", "ImageButton", p, R(14, 14, 100, 100), "", true},
-        {"树型框_教程目录", "SysTreeView32", p, R(1, 2, 220, 355), "", false},
-        {"搜索", "JvFrameBox", p, R(1, 357, 220, 23), "", false},
-        {"编辑框_搜索", "Edit", "搜索", R(1, 1, 218, 21), "请输入搜索关键字", false},
-        {"教程超级列表框", "SysListView32", p, R(222, 2, 550, 380), "", false},
-        {"屏蔽列表头标签", "JvLabel", p, R(222, -2, 550, 25), "", false},
-        {"PS资源", "ImageButton", p, R(14, 14, 100, 100), "", false},
-        {"PS作品", "ImageButton", p, R(14, 14, 100, 100), "", false},
-        {"PS求助", "ImageButton", p, R(14, 14, 100, 100), "", false},
-        {"当前在线人数", "JvFrameBox", "", R(0, 480, 777, 32), "", true},
-        {"透明标签1", "JvLabel", f, R(8, 6, 130, 20), "当前在线人数：统计中...", true},
-        {"当前版本", "JvLabel", f, R(606, 6, 59, 20), "当前版本：", true},
-        {"版本号标签", "JvLabel", f, R(667, 6, 29, 20), "Beta", true},
-        {"检测最新版本", "JvLabel", f, R(700, 6, 74, 16), "检测最新版本", true},
-    });
+                           {"背景1", "JvFrameBox", "", R(0, 0, 776, 96), "", true},
+                           {"logo", "JvPicture", b, R(4, 4, 16, 16), "", true},
+                           {"标题标签", "JvLabel", b, R(27, 0, 128, 24), "JorvaneBeta", true},
+                           {"自绘皮肤_皮肤", "ImageButton", b, R(648, 0, 22, 22), "", true},
+                           {"自绘皮肤_帮助", "ImageButton", b, R(679, 0, 30, 25), "?", true},
+                           {"自绘皮肤_最小化1", "ImageButton", b, R(711, 0, 30, 25), "—", true},
+                           {"自绘皮肤_关闭1", "ImageButton", b, R(741, 0, 30, 25), "×", true},
+                           {"主页", "ImageButton", b, R(15, 30, 56, 56), "", true},
+                           {"视频教程", "ImageButton", b, R(103, 30, 56, 56), "", true},
+                           {"资源下载", "ImageButton", b, R(190, 30, 56, 56), "", true},
+                           {"一键手绘", "ImageButton", b, R(275, 30, 56, 56), "", true},
+                           {"作品欣赏", "ImageButton", b, R(360, 30, 56, 56), "", true},
+                           {"共享周边", "ImageButton", b, R(445, 30, 56, 56), "", true},
+                           {"直播间", "ImageButton", b, R(530, 30, 56, 56), "", true},
+                           {"在线求助", "ImageButton", b, R(615, 30, 56, 56), "", true},
+                           {"更多应用", "ImageButton", b, R(700, 30, 56, 56), "", true},
+                           {"自绘皮肤_登陆", "ImageButton", "", R(593, 0, 48, 25), "登 陆", false},
+                           {"自绘皮肤_窗口背景", "JvFrameBox", "", R(0, 96, 776, 385), "", true},
+                           {"选择夹1", "JvPages", "自绘皮肤_窗口背景", R(2, 2, 771, 380), "", true},
+                           {"PS教程", "ImageButton", p, R(14, 14, 100, 100), "", true},
+                           {"树型框_教程目录", "SysTreeView32", p, R(1, 2, 220, 355), "", false},
+                           {"搜索", "JvFrameBox", p, R(1, 357, 220, 23), "", false},
+                           {"编辑框_搜索", "Edit", "搜索", R(1, 1, 218, 21), "请输入搜索关键字", false},
+                           {"教程超级列表框", "SysListView32", p, R(222, 2, 550, 380), "", false},
+                           {"屏蔽列表头标签", "JvLabel", p, R(222, -2, 550, 25), "", false},
+                           {"PS资源", "ImageButton", p, R(14, 14, 100, 100), "", false},
+                           {"PS作品", "ImageButton", p, R(14, 14, 100, 100), "", false},
+                           {"PS求助", "ImageButton", p, R(14, 14, 100, 100), "", false},
+                           {"当前在线人数", "JvFrameBox", "", R(0, 480, 777, 32), "", true},
+                           {"透明标签1", "JvLabel", f, R(8, 6, 130, 20), "当前在线人数：统计中...", true},
+                           {"当前版本", "JvLabel", f, R(606, 6, 59, 20), "当前版本：", true},
+                           {"版本号标签", "JvLabel", f, R(667, 6, 29, 20), "Beta", true},
+                           {"检测最新版本", "JvLabel", f, R(700, 6, 74, 16), "检测最新版本", true},
+                       });
 }
 
 void CheckWindow(const ui::Form& form, int width, int height)
@@ -152,15 +152,17 @@ TEST_F(Windows, AboutWindowLayout)
     ASSERT_NE(form, nullptr);
     CheckWindow(*form, 380, 250);
     const char* f = "外形框1";
-    CheckLayout(*form, {
-        {"外形框1", "JvFrameBox", "", R(0, 0, 380, 250), "", true},
-        {"透明标签1", "JvLabel", f, R(8, 3, 60, 24), "关于我们", true},
-        {"超级按钮1", "ImageButton", f, R(345, 0, 30, 25), "×", true},
-        {"软件介绍", "JvLabel", f, R(10, 40, 350, 120), app::AboutWindowForm().controls[3].text.c_str(), true},
-        {"版本说明", "JvLabel", f, R(10, 170, 350, 24), "Jorvane版本：Bate（目前已是最新版本）", true},
-        {"版权说明", "JvLabel", f, R(10, 194, 350, 24), "版权所有：Jorvane论坛，保留所有权利", true},
-        {"特别鸣谢", "JvLabel", f, R(10, 218, 350, 24), "特别鸣谢：Jorvane论坛（国内领先免费自学才成论坛）", true},
-    });
+    CheckLayout(
+        *form,
+        {
+            {"外形框1", "JvFrameBox", "", R(0, 0, 380, 250), "", true},
+            {"透明标签1", "JvLabel", f, R(8, 3, 60, 24), "关于我们", true},
+            {"超级按钮1", "ImageButton", f, R(345, 0, 30, 25), "×", true},
+            {"软件介绍", "JvLabel", f, R(10, 40, 350, 120), app::AboutWindowForm().controls[3].text.c_str(), true},
+            {"版本说明", "JvLabel", f, R(10, 170, 350, 24), "Jorvane版本：Bate（目前已是最新版本）", true},
+            {"版权说明", "JvLabel", f, R(10, 194, 350, 24), "版权所有：Jorvane论坛，保留所有权利", true},
+            {"特别鸣谢", "JvLabel", f, R(10, 218, 350, 24), "特别鸣谢：Jorvane论坛（国内领先免费自学才成论坛）", true},
+        });
     // One paragraph, indented by two ideographic spaces, lines separated by an empty line.
     std::string intro = WindowText(ui::FindControl(*form, "软件介绍"));
     EXPECT_EQ(intro.rfind("　　", 0), 0u);
@@ -175,21 +177,21 @@ TEST_F(Windows, LoginWindowLayout)
     CheckWindow(*form, 344, 192);
     const char* b = "背景2";
     CheckLayout(*form, {
-        {"背景2", "JvFrameBox", "", R(0, -8, 344, 256), "", true},
-        {"图片框1", "JvPicture", b, R(5, 13, 16, 16), "", true},
-        {"透明标签4", "JvLabel", b, R(28, 9, 116, 24), "登陆Jorvane", true},
-        {"自绘皮肤_关闭1", "ImageButton", b, R(310, 8, 30, 25), "×", true},
-        {"透明标签1", "JvLabel", b, R(26, 56, 40, 24), "账 号 ：", true},
-        {"图片框2", "JvPicture", b, R(61, 61, 22, 20), "", true},
-        {"编辑框1", "Edit", b, R(88, 56, 160, 24), "", true},
-        {"透明标签3", "JvLabel", b, R(256, 56, 72, 24), "忘记密码?", true},
-        {"透明标签2", "JvLabel", b, R(26, 103, 40, 24), "密 码 ：", true},
-        {"图片框3", "JvPicture", b, R(62, 106, 20, 20), "", true},
-        {"编辑框2", "Edit", b, R(88, 103, 160, 24), "", true},
-        {"透明标签5", "JvLabel", b, R(258, 104, 72, 24), "申请账号", true},
-        {"按钮背景5", "ImageButton", b, R(34, 149, 118, 29), "登 陆", true},
-        {"按钮背景1", "ImageButton", b, R(199, 149, 118, 29), "退 出", true},
-    });
+                           {"背景2", "JvFrameBox", "", R(0, -8, 344, 256), "", true},
+                           {"图片框1", "JvPicture", b, R(5, 13, 16, 16), "", true},
+                           {"透明标签4", "JvLabel", b, R(28, 9, 116, 24), "登陆Jorvane", true},
+                           {"自绘皮肤_关闭1", "ImageButton", b, R(310, 8, 30, 25), "×", true},
+                           {"透明标签1", "JvLabel", b, R(26, 56, 40, 24), "账 号 ：", true},
+                           {"图片框2", "JvPicture", b, R(61, 61, 22, 20), "", true},
+                           {"编辑框1", "Edit", b, R(88, 56, 160, 24), "", true},
+                           {"透明标签3", "JvLabel", b, R(256, 56, 72, 24), "忘记密码?", true},
+                           {"透明标签2", "JvLabel", b, R(26, 103, 40, 24), "密 码 ：", true},
+                           {"图片框3", "JvPicture", b, R(62, 106, 20, 20), "", true},
+                           {"编辑框2", "Edit", b, R(88, 103, 160, 24), "", true},
+                           {"透明标签5", "JvLabel", b, R(258, 104, 72, 24), "申请账号", true},
+                           {"按钮背景5", "ImageButton", b, R(34, 149, 118, 29), "登 陆", true},
+                           {"按钮背景1", "ImageButton", b, R(199, 149, 118, 29), "退 出", true},
+                       });
     EXPECT_EQ(SendMessageW(ui::FindControl(*form, "编辑框1"), EM_GETPASSWORDCHAR, 0, 0), 0);
     EXPECT_EQ(SendMessageW(ui::FindControl(*form, "编辑框2"), EM_GETPASSWORDCHAR, 0, 0), L'*');
     EXPECT_FALSE(GetWindowLongW(ui::FindControl(*form, "编辑框1"), GWL_STYLE) & WS_BORDER);

@@ -52,27 +52,40 @@ struct TreeCase {
 TEST(ReadCategoryTree, FollowsTheIndex)
 {
     const TreeCase cases[] = {
-        {"closed index", "head\n[*A*|b|c|*D*|e|*]\n<b>",
+        {"closed index",
+         "head\n[*A*|b|c|*D*|e|*]\n<b>",
          {{"A", -1, G, true}, {"b", 0, C, false}, {"c", 0, C, false}, {"D", -1, G, true}, {"e", 3, C, false}},
          "+0 >1 >2 !0 +3 >4 !3 "},
-        {"no terminator leaves the last group collapsed", "[*A*|b|c|*D*|e]",
+        {"no terminator leaves the last group collapsed",
+         "[*A*|b|c|*D*|e]",
          {{"A", -1, G, true}, {"b", 0, C, false}, {"c", 0, C, false}, {"D", -1, G, false}, {"e", 3, C, false}},
          "+0 >1 >2 !0 +3 >4 "},
-        {"categories before the first group hang under the first node", "[x|y|*A*|b]",
+        {"categories before the first group hang under the first node",
+         "[x|y|*A*|b]",
          {{"x", -1, C, true}, {"y", 0, C, false}, {"A", -1, G, false}, {"b", 2, C, false}},
          "+0 >1 !0 +2 >3 "},
-        {"a complete group entry at the end only expands", "[*A*|b|*C*]",
-         {{"A", -1, G, true}, {"b", 0, C, false}}, "+0 >1 !0 "},
-        {"a group right after a group is expanded without children", "[*A*|*B*|c|*]",
-         {{"A", -1, G, true}, {"B", -1, G, true}, {"c", 1, C, false}}, "+0 !0 +1 >2 !1 "},
-        {"group names stop at the second asterisk", "[*A*tail|*B|c|*]",
-         {{"A", -1, G, true}, {"", -1, G, true}, {"c", 1, C, false}}, "+0 !0 +1 >2 !1 "},
-        {"empty entries and verbatim names", "[*组 一*||\r\n b |*]",
-         {{"组 一", -1, G, true}, {"", 0, C, false}, {"\r\n b ", 0, C, false}}, "+0 >1 >2 !0 "},
+        {"a complete group entry at the end only expands",
+         "[*A*|b|*C*]",
+         {{"A", -1, G, true}, {"b", 0, C, false}},
+         "+0 >1 !0 "},
+        {"a group right after a group is expanded without children",
+         "[*A*|*B*|c|*]",
+         {{"A", -1, G, true}, {"B", -1, G, true}, {"c", 1, C, false}},
+         "+0 !0 +1 >2 !1 "},
+        {"group names stop at the second asterisk",
+         "[*A*tail|*B|c|*]",
+         {{"A", -1, G, true}, {"", -1, G, true}, {"c", 1, C, false}},
+         "+0 !0 +1 >2 !1 "},
+        {"empty entries and verbatim names",
+         "[*组 一*||\r\n b |*]",
+         {{"组 一", -1, G, true}, {"", 0, C, false}, {"\r\n b ", 0, C, false}},
+         "+0 >1 >2 !0 "},
         {"a leading bar makes an empty first node", "[|*A*]", {{"", -1, C, true}}, "+0 !0 "},
         {"a \"[\" before the index is read as the index", "see [note] and [*A*|b|*]", {{"note", -1, C, false}}, "+0 "},
-        {"a second byte 0x5D is no closing bracket", "[*\xB0\x5D*|b|*]",
-         {{"\xB0\x5D", -1, G, true}, {"b", 0, C, false}}, "+0 >1 !0 "},
+        {"a second byte 0x5D is no closing bracket",
+         "[*\xB0\x5D*|b|*]",
+         {{"\xB0\x5D", -1, G, true}, {"b", 0, C, false}},
+         "+0 >1 !0 "},
         {"lone terminator", "[*]", {}, ""},
         {"empty index", "[]", {}, ""},
         {"no closing bracket", "[*A*|b", {}, ""},
@@ -105,29 +118,49 @@ struct RowsCase {
 TEST(ReadTutorialRows, BuildsRowsFromTheSection)
 {
     const RowsCase cases[] = {
-        {"official and contributed", "<类>(101)_A$(102)_B&<x>", "类",
+        {"official and contributed",
+         "<类>(101)_A$(102)_B&<x>",
+         "类",
          {Row(1, "A", kOfficial, "101"), Row(2, "B", kContributed, "102")}},
         {"a line break after the mark turns an official entry contributed and nameless",
-         "<类>(101)_A$\n(102)_B&<", "类", {Row(1, "", kContributed, "101"), Row(2, "B", kContributed, "102")}},
-        {"text before the first \"(\" is ignored", "<c>\r\n(1)_a$(2)_b$(3)_c&<", "c",
+         "<类>(101)_A$\n(102)_B&<",
+         "类",
+         {Row(1, "", kContributed, "101"), Row(2, "B", kContributed, "102")}},
+        {"text before the first \"(\" is ignored",
+         "<c>\r\n(1)_a$(2)_b$(3)_c&<",
+         "c",
          {Row(1, "a", kOfficial, "1"), Row(2, "b", kOfficial, "2"), Row(3, "c", kContributed, "3")}},
-        {"two adjacent \"(\" make an empty row", "<c>((1)_a$<", "c",
+        {"two adjacent \"(\" make an empty row",
+         "<c>((1)_a$<",
+         "c",
          {Row(1, "", kContributed, ""), Row(2, "a", kOfficial, "1")}},
         {"a trailing \"(\" makes no row", "<c>(1)_a$(<", "c", {Row(1, "a", kOfficial, "1")}},
-        {"a \"(\" in a name splits the entry", "<c>(1)_a(b$<", "c",
+        {"a \"(\" in a name splits the entry",
+         "<c>(1)_a(b$<",
+         "c",
          {Row(1, "", kContributed, "1"), Row(2, "", kOfficial, "")}},
-        {"a mark inside a name cuts it", "<c>(1)_a$b$(2)_x&y&<", "c",
+        {"a mark inside a name cuts it",
+         "<c>(1)_a$b$(2)_x&y&<",
+         "c",
          {Row(1, "a", kOfficial, "1"), Row(2, "x", kContributed, "2")}},
-        {"a contributed entry followed by a space keeps its name", "<c>(1)_a& <", "c", {Row(1, "a", kContributed, "1")}},
+        {"a contributed entry followed by a space keeps its name",
+         "<c>(1)_a& <",
+         "c",
+         {Row(1, "a", kContributed, "1")}},
         {"a piece without \")_\" has no code and no name", "<c>(abc$<", "c", {Row(1, "", kOfficial, "")}},
         {"a \"<\" in a name ends the section", "<c>(1)_a<b$(2)_c$<", "c", {Row(1, "", kContributed, "1")}},
         {"no \"(\" in the section", "<c>nothing here<", "c", {}},
         {"no section", "<c>(1)_a$<", "d", {}},
-        {"section marker matches regardless of ASCII case", "<PS Basics>(1)_a$<", "ps basics", {Row(1, "a", kOfficial, "1")}},
+        {"section marker matches regardless of ASCII case",
+         "<PS Basics>(1)_a$<",
+         "ps basics",
+         {Row(1, "a", kOfficial, "1")}},
         {"\"#引号\" in a name stands for a quote", "<a\"b>(1)_a$<", "a#引号b", {Row(1, "a", kOfficial, "1")}},
         {"only the first section of a name counts", "<c>(1)_a$<c>(2)_b$<", "c", {Row(1, "a", kOfficial, "1")}},
         {"a section ends at the end of the document without \"<\"", "<c>(1)_a$", "c", {}},
-        {"latest", "<最新添加>(9)_no$<\n=最新资源=(1)_a$(2)_b&=最新资源=", "最新添加",
+        {"latest",
+         "<最新添加>(9)_no$<\n=最新资源=(1)_a$(2)_b&=最新资源=",
+         "最新添加",
          {Row(1, "a", kOfficial, "1"), Row(2, "b", kContributed, "2")}},
         {"latest with one marker", "=最新资源=(1)_a$", "最新添加", {}},
         {"recommended", "=热门推荐=\n(7)_r$=热门推荐=", "热门推荐", {Row(1, "r", kOfficial, "7")}},
@@ -156,13 +189,12 @@ TEST(BuildTutorialRow, TakesTheGivenNumber)
 
 TEST(ReadPlayAddress, FindsTheFirstKey)
 {
-    const std::string catalog =
-        "<c>(12)_x$(1)_y&<\n"
-        "_12_http://h/12.swf\\_1_http://h/1.swf\\\n"
-        "_7_http://h/_12_/a.swf\\\n"
-        "_ab_lower\\\n"
-        "_9_视频\xB0\x5C.swf\\\n"  // B0 5C is one character, not a backslash
-        "_5_no backslash";
+    const std::string catalog = "<c>(12)_x$(1)_y&<\n"
+                                "_12_http://h/12.swf\\_1_http://h/1.swf\\\n"
+                                "_7_http://h/_12_/a.swf\\\n"
+                                "_ab_lower\\\n"
+                                "_9_视频\xB0\x5C.swf\\\n"  // B0 5C is one character, not a backslash
+                                "_5_no backslash";
     const std::pair<std::string, std::string> cases[] = {
         {"12", "http://h/12.swf"},
         {"1", "http://h/1.swf"},  // "_1_" is not a prefix of "_12_"

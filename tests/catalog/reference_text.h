@@ -9,7 +9,10 @@
 
 namespace reference {
 
-inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char Fold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 inline bool EqualAt(std::string_view text, std::size_t at, std::string_view needle, bool ignoreCase)
 {
@@ -27,8 +30,7 @@ inline std::size_t Step(std::string_view text, std::size_t at)
     return static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
 }
 
-inline int FindText(std::string_view text, std::string_view needle, std::optional<int> start,
-                    bool ignoreCase)
+inline int FindText(std::string_view text, std::string_view needle, std::optional<int> start, bool ignoreCase)
 {
     std::size_t pos = (start && *start > 1) ? static_cast<std::size_t>(*start - 1) : 0;
     if (pos >= text.size())
@@ -45,9 +47,8 @@ inline int FindText(std::string_view text, std::string_view needle, std::optiona
     return -1;
 }
 
-inline std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext,
-                                  std::string_view newSubtext, std::optional<int> start,
-                                  std::optional<int> count, bool caseSensitive)
+inline std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext, std::string_view newSubtext,
+                                  std::optional<int> start, std::optional<int> count, bool caseSensitive)
 {
     const std::size_t offset = (start && *start > 1) ? static_cast<std::size_t>(*start - 1) : 0;
     if (text.empty() || oldSubtext.empty() || offset >= text.size() || (count && *count == 0))

@@ -30,8 +30,12 @@ TEST(FindText, Cases)
         {"abc", "", 4, false, -1},
         {"xabcx", "ABC", nullopt, true, 2},
         {"xabcx", "ABC", nullopt, false, -1},
-        {"\xB0" "AA", "A", nullopt, false, 3},  // position 2 is a second byte
-        {"\xB0" "AA", "A", 2, false, 2},         // ...unless the scan begins there
+        {"\xB0"
+         "AA",
+         "A", nullopt, false, 3},  // position 2 is a second byte
+        {"\xB0"
+         "AA",
+         "A", 2, false, 2},  // ...unless the scan begins there
         {"abcabc", "abc", 0, false, 1},
         {"abcabc", "abc", -7, false, 1},
         {"abcabc", "abc", 2, false, 4},
@@ -39,15 +43,26 @@ TEST(FindText, Cases)
         {"abc", "abcd", nullopt, false, -1},
         {"ab\xB0", "\xB0", nullopt, false, 3},  // a lone lead byte at the end still matches
         {"\xB0\xB0\xB0\xB0\xB0", "\xB0\xB0", 2, false, 2},
-        {"\xB0\xB0" "A", "\xB0" "A", nullopt, false, -1},  // the scan visits 1 and 3 only
-        {"\xB0\xB0" "A\xB0" "A", "\xB0" "A", nullopt, false, 4},
+        {"\xB0\xB0"
+         "A",
+         "\xB0"
+         "A",
+         nullopt, false, -1},  // the scan visits 1 and 3 only
+        {"\xB0\xB0"
+         "A\xB0"
+         "A",
+         "\xB0"
+         "A",
+         nullopt, false, 4},
         {"最新资源", "新", nullopt, false, 3},
         // "资" is B0 D7 and "源" D4 B4; D7 D4 straddles them and must not match.
         {"资源", "\xD7\xD4", nullopt, false, -1},
         {"<Abc>x<", "<aBC>", nullopt, true, 1},
         {"a[B]", "[b]", nullopt, true, 2},
         {"xyz", "Y", nullopt, true, 2},  // a needle of letters only
-        {"\xC1" "a", "A", nullopt, true, -1},  // folding applies to the second byte too, yet it is skipped
+        {"\xC1"
+         "a",
+         "A", nullopt, true, -1},  // folding applies to the second byte too, yet it is skipped
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text=\"" << c.text << "\" needle=\"" << c.needle << "\"");
@@ -109,8 +124,12 @@ TEST(ReplaceSubtext, Cases)
     EXPECT_EQ(ReplaceSubtext("abc", "", "x"), "abc");
     EXPECT_EQ(ReplaceSubtext("", "a", "x"), "");
     EXPECT_EQ(ReplaceSubtext("aaa", "aa", "b"), "ba");  // no overlaps
-    EXPECT_EQ(ReplaceSubtext("abc", "b"), "ac");         // new subtext omitted
-    EXPECT_EQ(ReplaceSubtext("\xB0" "AA", "A", "x"), "\xB0" "Ax");
+    EXPECT_EQ(ReplaceSubtext("abc", "b"), "ac");        // new subtext omitted
+    EXPECT_EQ(ReplaceSubtext("\xB0"
+                             "AA",
+                             "A", "x"),
+              "\xB0"
+              "Ax");
 }
 
 TEST(SplitText, Cases)
@@ -140,7 +159,9 @@ TEST(ToNumber, Cases)
         {"2\r\n", 2},
         {"\t\v\f\r 7x", 7},
         {"１．５", 1.5},
-        {"\xA1\xA1" "3", 3},  // full-width space
+        {"\xA1\xA1"
+         "3",
+         3},  // full-width space
         {"－４", -4},
         {"", 0},
         {"+.5", 0.5},
@@ -226,8 +247,8 @@ TEST(TextBetween, Cases)
         {"ab)_c", "", ")_", 2, false, "ab"},
     };
     for (const BetweenCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text=\"" << c.text << "\" markers \"" << c.startMarker
-                                        << "\" \"" << c.endMarker << "\"");
+        SCOPED_TRACE(testing::Message() << "text=\"" << c.text << "\" markers \"" << c.startMarker << "\" \""
+                                        << c.endMarker << "\"");
         EXPECT_EQ(TextBetween(c.text, c.startMarker, c.endMarker, c.start, c.caseSensitive), c.expected);
         EXPECT_EQ(TextBetweenView(c.text, c.startMarker, c.endMarker, c.start, c.caseSensitive), c.expected);
     }

@@ -11,10 +11,14 @@ namespace {
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -161,8 +165,8 @@ void TestHttpServer::Serve(unsigned long long clientWord)
         case HttpReply::Mode::Answer:
         case HttpReply::Mode::CutShort: {
             std::string header = "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                                 "\r\nContent-Type: text/html\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                                 "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                                 "\r\nConnection: close\r\n\r\n";
             size_t bodyBytes = reply.mode == HttpReply::Mode::CutShort ? reply.body.size() / 2 : reply.body.size();
             if (SendAll(client, header.data(), header.size()))
                 SendAll(client, reply.body.data(), bodyBytes);

@@ -31,7 +31,7 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     unsigned short Port() const { return port_; }
-    std::string Host() const;                    // "127.0.0.1:port"
+    std::string Host() const;                      // "127.0.0.1:port"
     std::string Url(std::string_view path) const;  // "http://127.0.0.1:port" + path
     // Unconfigured paths answer 404 with a small HTML body.
     void Set(std::string path, HttpReply reply);

@@ -14,15 +14,24 @@ namespace {
 
 std::vector<std::string> calls;
 
-std::string Text(const char* text) { return text != nullptr ? std::string("\"") + text + "\"" : "null"; }
+std::string Text(const char* text)
+{
+    return text != nullptr ? std::string("\"") + text + "\"" : "null";
+}
 
 void Record(std::uintptr_t user, const std::string& what)
 {
     calls.push_back(std::to_string(user) + " " + what);
 }
 
-void WINAPI ReadyState(std::uintptr_t user, int state) { Record(user, "ready " + std::to_string(state)); }
-void WINAPI Progress(std::uintptr_t user, int percent) { Record(user, "progress " + std::to_string(percent)); }
+void WINAPI ReadyState(std::uintptr_t user, int state)
+{
+    Record(user, "ready " + std::to_string(state));
+}
+void WINAPI Progress(std::uintptr_t user, int percent)
+{
+    Record(user, "progress " + std::to_string(percent));
+}
 void __cdecl ProgressCallerCleans(std::uintptr_t user, int percent)
 {
     Record(user, "cdecl progress " + std::to_string(percent));
@@ -31,8 +40,14 @@ void WINAPI Command(std::uintptr_t user, const char* command, const char* argume
 {
     Record(user, "command " + Text(command) + " " + Text(arguments));
 }
-void WINAPI Call(std::uintptr_t user, const char* request) { Record(user, "call " + Text(request)); }
-void WINAPI NoArguments(std::uintptr_t user) { Record(user, "none"); }
+void WINAPI Call(std::uintptr_t user, const char* request)
+{
+    Record(user, "call " + Text(request));
+}
+void WINAPI NoArguments(std::uintptr_t user)
+{
+    Record(user, "none");
+}
 void WINAPI Real(std::uintptr_t user, double value)
 {
     char text[32];
@@ -46,7 +61,10 @@ void WINAPI Mixed(std::uintptr_t user, int count, double ratio, const char* name
     std::snprintf(text, sizeof text, "mixed %d %.2f %s %lld %.2f", count, ratio, name, big, last);
     Record(user, text);
 }
-void WINAPI Flag(std::uintptr_t user, int flag) { Record(user, "flag " + std::to_string(flag)); }
+void WINAPI Flag(std::uintptr_t user, int flag)
+{
+    Record(user, "flag " + std::to_string(flag));
+}
 void WINAPI SetByRef(std::uintptr_t user, VARIANT_BOOL* flag)
 {
     Record(user, "byref " + std::to_string(*flag));
@@ -54,11 +72,26 @@ void WINAPI SetByRef(std::uintptr_t user, VARIANT_BOOL* flag)
 }
 
 // Results for events declared with results (kEventResults).
-int WINAPI ReturnSeven(std::uintptr_t, int) { return 7; }
-int WINAPI ReturnZero(std::uintptr_t, int) { return 0; }
-double WINAPI ReturnReal(std::uintptr_t, int) { return 2.75; }
-int WINAPI ReturnNumber(std::uintptr_t, const char*, const char*) { return 42; }
-const char* WINAPI ReturnText(std::uintptr_t, const char*) { return "回应"; }
+int WINAPI ReturnSeven(std::uintptr_t, int)
+{
+    return 7;
+}
+int WINAPI ReturnZero(std::uintptr_t, int)
+{
+    return 0;
+}
+double WINAPI ReturnReal(std::uintptr_t, int)
+{
+    return 2.75;
+}
+int WINAPI ReturnNumber(std::uintptr_t, const char*, const char*)
+{
+    return 42;
+}
+const char* WINAPI ReturnText(std::uintptr_t, const char*)
+{
+    return "回应";
+}
 
 VARIANT Int(LONG value)
 {

@@ -209,7 +209,8 @@ TEST(FlashPlayerWithoutModule, EveryOperationIsEmptyAndDestructionIsSafe)
 {
     const std::uint8_t corrupted[] = {'M', 'Z', 0, 0};
     ParentWindow parent;
-    for (std::span<const std::uint8_t> image : {std::span<const std::uint8_t>{}, std::span<const std::uint8_t>(corrupted)}) {
+    for (std::span<const std::uint8_t> image :
+         {std::span<const std::uint8_t>{}, std::span<const std::uint8_t>(corrupted)}) {
         FlashPlayer player(image);
         EXPECT_EQ(player.ModuleBaseAddress(), 0u);
         EXPECT_EQ(player.Create(parent.Handle(), 0, 26, 1000, 600, 0), nullptr);

@@ -9,9 +9,15 @@
 
 namespace jv::flash::test {
 
-std::string ToString(LoadKind kind) { return kind == LoadKind::kLibrary ? "Library" : "StoredBlock"; }
+std::string ToString(LoadKind kind)
+{
+    return kind == LoadKind::kLibrary ? "Library" : "StoredBlock";
+}
 
-bool StoredBlockLoadable() { return JV_HAVE_MEMORY_MODULE != 0; }
+bool StoredBlockLoadable()
+{
+    return JV_HAVE_MEMORY_MODULE != 0;
+}
 
 std::wstring ExeFolder()
 {
@@ -41,7 +47,10 @@ FlashModule::FlashModule(LoadKind kind) : kind_(kind)
     flashCall = reinterpret_cast<BindEventFn>(Export("FlashCall"));
 }
 
-FlashModule::~FlashModule() { Unload(); }
+FlashModule::~FlashModule()
+{
+    Unload();
+}
 
 void* FlashModule::Export(const char* name) const
 {
@@ -83,11 +92,16 @@ FakeFlash::FakeFlash()
     if (module == nullptr) {
         throw std::runtime_error("fake_flash_control.dll not found next to the test");
     }
-    register_ = reinterpret_cast<fake::RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashRegister")));
-    unregister_ = reinterpret_cast<fake::RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashUnregister")));
-    setOptions_ = reinterpret_cast<fake::SetOptionsFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashSetOptions")));
-    liveObjects_ = reinterpret_cast<fake::LiveObjectsFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashLiveObjects")));
-    interfacesAsked_ = reinterpret_cast<fake::InterfacesAskedFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashInterfacesAsked")));
+    register_ =
+        reinterpret_cast<fake::RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashRegister")));
+    unregister_ =
+        reinterpret_cast<fake::RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashUnregister")));
+    setOptions_ =
+        reinterpret_cast<fake::SetOptionsFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashSetOptions")));
+    liveObjects_ =
+        reinterpret_cast<fake::LiveObjectsFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashLiveObjects")));
+    interfacesAsked_ = reinterpret_cast<fake::InterfacesAskedFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashInterfacesAsked")));
     if (!register_ || !unregister_ || !setOptions_ || !liveObjects_ || !interfacesAsked_) {
         throw std::runtime_error("fake_flash_control.dll lacks an export");
     }
@@ -118,7 +132,10 @@ ParentWindow::ParentWindow()
                               700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-ParentWindow::~ParentWindow() { Destroy(); }
+ParentWindow::~ParentWindow()
+{
+    Destroy();
+}
 
 void ParentWindow::Destroy()
 {
@@ -128,7 +145,10 @@ void ParentWindow::Destroy()
     }
 }
 
-HeldObject::~HeldObject() { Reset(); }
+HeldObject::~HeldObject()
+{
+    Reset();
+}
 
 void HeldObject::Reset()
 {

@@ -81,7 +81,7 @@ private:
 // Owns a holder handed out by GetIDispatch: releases its reference and frees it.
 class HeldObject {
 public:
-    explicit HeldObject(ObjectHolder* holder) : holder_(holder) {}
+    explicit HeldObject(ObjectHolder* holder) : holder_(holder) { }
     ~HeldObject();
     HeldObject(const HeldObject&) = delete;
     HeldObject& operator=(const HeldObject&) = delete;

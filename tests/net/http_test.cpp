@@ -17,8 +17,8 @@ TEST(HttpGet, SendsAPlainHttp10GetThatBypassesCaches)
     const std::string& head = requests[0];
     EXPECT_EQ(head.rfind("GET /kest/config.html HTTP/1.0\r\n", 0), 0u) << head;
     EXPECT_NE(head.find("\r\nAccept: */*\r\n"), std::string::npos) << head;
-    EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"),
-              std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"), std::string::npos)
+        << head;
     EXPECT_EQ(head.find("Cookie:"), std::string::npos) << head;
 }
 

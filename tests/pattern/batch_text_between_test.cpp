@@ -25,8 +25,8 @@ void Check(const Case& c)
 {
     SCOPED_TRACE(c.what);
     TextArray result = {"left over"};
-    const int count = BatchTextBetween(c.text, c.startMarker, c.endMarker, result, c.maxLength, c.prefix,
-                                       c.suffix, c.keepStart, c.keepEnd);
+    const int count = BatchTextBetween(c.text, c.startMarker, c.endMarker, result, c.maxLength, c.prefix, c.suffix,
+                                       c.keepStart, c.keepEnd);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(count, static_cast<int>(result.size()));
 }
@@ -51,7 +51,10 @@ TEST(BatchTextBetween, Extraction)
         {"empty text", "", ">", "<", {}},
         {"no markers", "abc", ">", "<", {}},
         {"a lone backslash makes the pattern invalid", "\\x", "\\", "x", {}},
-        {"catalog lines", "<工具箱>(101)_认识工具箱$(102)_移动&<br>\r\n<调色>(401)_曲线$<br>\r\n", ">", "<",
+        {"catalog lines",
+         "<工具箱>(101)_认识工具箱$(102)_移动&<br>\r\n<调色>(401)_曲线$<br>\r\n",
+         ">",
+         "<",
          {"(101)_认识工具箱$(102)_移动&", "(401)_曲线$"}},
         {"Chinese markers", "前【图层】中【蒙版】后", "【", "】", {"图层", "蒙版"}},
         // The second bytes of 箋 and 禰 are { and [; escaping them would break the characters.
@@ -74,8 +77,7 @@ TEST(BatchTextBetween, MaximumLengthPrefixSuffixAndMarkers)
         {"start marker kept", "[1]", "[", "]", {"[P1S"}, nullopt, "P", "S", true},
         {"end marker kept", "[1]", "[", "]", {"P1S]"}, nullopt, "P", "S", false, true},
         {"both kept", "[1]", "[", "]", {"[P1S]"}, nullopt, "P", "S", true, true},
-        {"both kept under a maximum: start marker only", "[1][22]", "[", "]", {"[P1S"}, 1, "P", "S", true,
-         true},
+        {"both kept under a maximum: start marker only", "[1][22]", "[", "]", {"[P1S"}, 1, "P", "S", true, true},
         {"end marker kept under a maximum", "[1][22]", "[", "]", {"P1S]"}, 1, "P", "S", false, true},
         {"markers kept as given, not as matched", "X1y", "x", "Y", {"x1Y"}, nullopt, "", "", true, true},
         {"Chinese prefix and markers", "【图层】", "【", "】", {"【：图层】"}, nullopt, "：", "", true, true},

@@ -16,7 +16,7 @@ using Word = std::uintptr_t;
 
 #if defined(__i386__)
 #define JV_STDCALL __attribute__((stdcall))
-#define JV_CDECL __attribute__((cdecl))
+#define JV_CDECL   __attribute__((cdecl))
 #else
 #define JV_STDCALL
 #define JV_CDECL
@@ -42,28 +42,46 @@ Word Expected(const Word* arguments, std::size_t count)
 }
 
 // One callee per parameter count and convention.
-#define JV_CALLEES(CONVENTION, PREFIX)                                                                        \
-    Word CONVENTION PREFIX##0() { return Record({}); }                                                      \
-    Word CONVENTION PREFIX##1(Word a) { return Record({a}); }                                               \
-    Word CONVENTION PREFIX##2(Word a, Word b) { return Record({a, b}); }                                    \
-    Word CONVENTION PREFIX##3(Word a, Word b, Word c) { return Record({a, b, c}); }                         \
-    Word CONVENTION PREFIX##4(Word a, Word b, Word c, Word d) { return Record({a, b, c, d}); }              \
-    Word CONVENTION PREFIX##5(Word a, Word b, Word c, Word d, Word e) { return Record({a, b, c, d, e}); }   \
-    Word CONVENTION PREFIX##6(Word a, Word b, Word c, Word d, Word e, Word f)                               \
-    {                                                                                                       \
-        return Record({a, b, c, d, e, f});                                                                  \
-    }                                                                                                       \
-    Word CONVENTION PREFIX##7(Word a, Word b, Word c, Word d, Word e, Word f, Word g)                       \
-    {                                                                                                       \
-        return Record({a, b, c, d, e, f, g});                                                               \
-    }                                                                                                       \
-    Word CONVENTION PREFIX##8(Word a, Word b, Word c, Word d, Word e, Word f, Word g, Word h)               \
-    {                                                                                                       \
-        return Record({a, b, c, d, e, f, g, h});                                                            \
-    }                                                                                                       \
-    Word CONVENTION PREFIX##9(Word a, Word b, Word c, Word d, Word e, Word f, Word g, Word h, Word i)       \
-    {                                                                                                       \
-        return Record({a, b, c, d, e, f, g, h, i});                                                         \
+#define JV_CALLEES(CONVENTION, PREFIX)                                                                                 \
+    Word CONVENTION PREFIX##0()                                                                                        \
+    {                                                                                                                  \
+        return Record({});                                                                                             \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##1(Word a)                                                                                  \
+    {                                                                                                                  \
+        return Record({a});                                                                                            \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##2(Word a, Word b)                                                                          \
+    {                                                                                                                  \
+        return Record({a, b});                                                                                         \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##3(Word a, Word b, Word c)                                                                  \
+    {                                                                                                                  \
+        return Record({a, b, c});                                                                                      \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##4(Word a, Word b, Word c, Word d)                                                          \
+    {                                                                                                                  \
+        return Record({a, b, c, d});                                                                                   \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##5(Word a, Word b, Word c, Word d, Word e)                                                  \
+    {                                                                                                                  \
+        return Record({a, b, c, d, e});                                                                                \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##6(Word a, Word b, Word c, Word d, Word e, Word f)                                          \
+    {                                                                                                                  \
+        return Record({a, b, c, d, e, f});                                                                             \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##7(Word a, Word b, Word c, Word d, Word e, Word f, Word g)                                  \
+    {                                                                                                                  \
+        return Record({a, b, c, d, e, f, g});                                                                          \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##8(Word a, Word b, Word c, Word d, Word e, Word f, Word g, Word h)                          \
+    {                                                                                                                  \
+        return Record({a, b, c, d, e, f, g, h});                                                                       \
+    }                                                                                                                  \
+    Word CONVENTION PREFIX##9(Word a, Word b, Word c, Word d, Word e, Word f, Word g, Word h, Word i)                  \
+    {                                                                                                                  \
+        return Record({a, b, c, d, e, f, g, h, i});                                                                    \
     }
 
 JV_CALLEES(JV_STDCALL, Std)
@@ -76,20 +94,20 @@ std::vector<Word> Addresses(F... functions)
 }
 
 const std::vector<Word> kStdcallees = Addresses(Std0, Std1, Std2, Std3, Std4, Std5, Std6, Std7, Std8, Std9);
-const std::vector<Word> kCdeclees = Addresses(Cdecl0, Cdecl1, Cdecl2, Cdecl3, Cdecl4, Cdecl5, Cdecl6, Cdecl7, Cdecl8,
-                                              Cdecl9);
+const std::vector<Word> kCdeclees =
+    Addresses(Cdecl0, Cdecl1, Cdecl2, Cdecl3, Cdecl4, Cdecl5, Cdecl6, Cdecl7, Cdecl8, Cdecl9);
 
-constexpr std::array<Word, 9> kArguments = {0x11, 0x2200, 0x330000, 0x44000000, 0x55, 0x6600, 0x770000,
-                                            static_cast<Word>(0x88000000u), 0x99};
+constexpr std::array<Word, 9> kArguments = {
+    0x11, 0x2200, 0x330000, 0x44000000, 0x55, 0x6600, 0x770000, static_cast<Word>(0x88000000u), 0x99};
 
 TEST(CallAddress, PassesArgumentsInOrderAndReturnsTheResult)
 {
     for (const auto* callees : {&kStdcallees, &kCdeclees}) {
         for (std::size_t count = 0; count < callees->size(); ++count) {
             SCOPED_TRACE(testing::Message() << (callees == &kStdcallees ? "stdcall " : "cdecl ") << count);
-            const Word result = CallAddress((*callees)[count], kArguments[0], kArguments[1], kArguments[2],
-                                            kArguments[3], kArguments[4], kArguments[5], kArguments[6],
-                                            kArguments[7], kArguments[8]);
+            const Word result =
+                CallAddress((*callees)[count], kArguments[0], kArguments[1], kArguments[2], kArguments[3],
+                            kArguments[4], kArguments[5], kArguments[6], kArguments[7], kArguments[8]);
             EXPECT_EQ(seen, std::vector<Word>(kArguments.begin(), kArguments.begin() + count));
             EXPECT_EQ(result, Expected(kArguments.data(), count));
         }
@@ -115,8 +133,7 @@ TEST(CallAddress, ReturnsThePointerSizedResultWhole)
 #if defined(__i386__)
 // Calls CallAddress as compiled code would (ten words pushed, 40 bytes removed by the caller
 // afterwards) and reports how far esp moved; esi carries the original value across the call.
-struct CallFrame
-{
+struct CallFrame {
     Word callAddress;
     Word address;
     Word arguments[9];
@@ -125,26 +142,25 @@ struct CallFrame
 std::intptr_t StackDrift(const CallFrame& frame, Word& result)
 {
     std::intptr_t drift = 0;
-    asm volatile(
-        "movl %%esp, %%esi\n\t"
-        "pushl 40(%[frame])\n\t"
-        "pushl 36(%[frame])\n\t"
-        "pushl 32(%[frame])\n\t"
-        "pushl 28(%[frame])\n\t"
-        "pushl 24(%[frame])\n\t"
-        "pushl 20(%[frame])\n\t"
-        "pushl 16(%[frame])\n\t"
-        "pushl 12(%[frame])\n\t"
-        "pushl 8(%[frame])\n\t"
-        "pushl 4(%[frame])\n\t"
-        "call *0(%[frame])\n\t"
-        "addl $40, %%esp\n\t"
-        "movl %%esp, %%ecx\n\t"
-        "subl %%esi, %%ecx\n\t"
-        "movl %%esi, %%esp\n\t"
-        : "=&a"(result), "=&c"(drift)
-        : [frame] "b"(&frame)
-        : "edx", "esi", "memory", "cc");
+    asm volatile("movl %%esp, %%esi\n\t"
+                 "pushl 40(%[frame])\n\t"
+                 "pushl 36(%[frame])\n\t"
+                 "pushl 32(%[frame])\n\t"
+                 "pushl 28(%[frame])\n\t"
+                 "pushl 24(%[frame])\n\t"
+                 "pushl 20(%[frame])\n\t"
+                 "pushl 16(%[frame])\n\t"
+                 "pushl 12(%[frame])\n\t"
+                 "pushl 8(%[frame])\n\t"
+                 "pushl 4(%[frame])\n\t"
+                 "call *0(%[frame])\n\t"
+                 "addl $40, %%esp\n\t"
+                 "movl %%esp, %%ecx\n\t"
+                 "subl %%esi, %%ecx\n\t"
+                 "movl %%esi, %%esp\n\t"
+                 : "=&a"(result), "=&c"(drift)
+                 : [frame] "b"(&frame)
+                 : "edx", "esi", "memory", "cc");
     return drift;
 }
 

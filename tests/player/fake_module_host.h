@@ -14,16 +14,14 @@
 
 namespace jv::pe::testing {
 
-struct EntryCall
-{
+struct EntryCall {
     std::uint64_t address;
     std::uint64_t base;
     std::uint32_t reason;
     bool operator==(const EntryCall&) const = default;
 };
 
-class FakeModuleHost : public ModuleHost
-{
+class FakeModuleHost : public ModuleHost {
 public:
     std::uint64_t ReserveMemory(std::uint64_t address, std::uint32_t size) override;
     std::span<std::uint8_t> MappedBytes(std::uint64_t address) override;
@@ -37,9 +35,9 @@ public:
     void DeleteFunctionTable(std::uint64_t table) override;
 
     // Scripting.
-    std::uint32_t maxReservation = 16u << 20;     // larger reservations fail, as VirtualAlloc's do
-    std::set<std::uint64_t> takenAddresses;       // reservations there fail
-    std::uint64_t anywhereAddress = 0x00500000;   // where "anywhere" reservations land
+    std::uint32_t maxReservation = 16u << 20;                // larger reservations fail, as VirtualAlloc's do
+    std::set<std::uint64_t> takenAddresses;                  // reservations there fail
+    std::uint64_t anywhereAddress = 0x00500000;              // where "anywhere" reservations land
     std::map<std::string, std::uint64_t> loadedLibraries;    // found without loading
     std::map<std::string, std::uint64_t> loadableLibraries;  // found by loading
     std::map<std::pair<std::uint64_t, std::string>, std::uint64_t> symbols;

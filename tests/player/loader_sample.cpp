@@ -16,9 +16,8 @@ std::uintptr_t attachBase = 0;
 int attachCount = 0;
 volatile LONG* detachWatch = nullptr;  // owned by the test; written at detach
 
-struct Constructed
-{
-    Constructed() : value(0xC7) {}
+struct Constructed {
+    Constructed() : value(0xC7) { }
     int value;
 };
 Constructed constructed;  // run by the C runtime's start-up within the entry point

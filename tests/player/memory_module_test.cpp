@@ -39,8 +39,7 @@ bool IsMapped(std::uintptr_t address)
            info.State == MEM_COMMIT && info.AllocationBase == reinterpret_cast<void*>(address);
 }
 
-class MemoryModule : public ::testing::Test
-{
+class MemoryModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { sample = ReadNextToExecutable(L"jv_loader_sample.dll"); }
     static std::vector<std::uint8_t> sample;
@@ -147,8 +146,7 @@ TEST_F(MemoryModule, MapsAtImageBaseOrRelocatesElsewhere)
 
 TEST_F(MemoryModule, FailuresReturnZeroAndLeaveNothingReserved)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::vector<std::uint8_t> block;
     };

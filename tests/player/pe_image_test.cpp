@@ -48,8 +48,7 @@ std::vector<std::uint8_t> ExpectedBody(TestImage image)
     return {image.memory.begin() + 0x1000, image.memory.end()};
 }
 
-class PeImage : public ::testing::TestWithParam<ImageForm>
-{
+class PeImage : public ::testing::TestWithParam<ImageForm> {
 protected:
     ImageForm form = GetParam();
     TestImage image{form};
@@ -66,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, PeImage, ::testing::Values(ImageForm::kPe32, Ima
 TEST_P(PeImage, RefusesMalformedBlocksLeavingNothingReserved)
 {
     const std::uint32_t ntSize = NtHeadersSize(form);
-    struct Case
-    {
+    struct Case {
         std::string name;
         std::function<void(TestImage&)> editImage;
         std::function<void(std::vector<std::uint8_t>&)> editFile;
@@ -84,9 +82,19 @@ TEST_P(PeImage, RefusesMalformedBlocksLeavingNothingReserved)
         {"bad PE signature", noImageEdit, [](auto& f) { f[0x81] = 'Q'; }},
         {"image of the other form", noImageEdit, [](auto& f) { f[0x80 + 25] ^= 0x03; }},  // 0x10B <-> 0x20B
         {"not an executable image", [](TestImage& i) { i.characteristics &= ~0x0002; }, noFileEdit},
-        {"image size 0", [](TestImage& i) { i.sizeOfImage = 0; i.sections.clear(); }, noFileEdit},
+        {"image size 0",
+         [](TestImage& i) {
+             i.sizeOfImage = 0;
+             i.sections.clear();
+         },
+         noFileEdit},
         {"section alignment 0", [](TestImage& i) { i.sectionAlignment = 0; }, noFileEdit},
-        {"headers larger than the image", [](TestImage& i) { i.sizeOfImage = 0x100; i.sections.clear(); }, noFileEdit},
+        {"headers larger than the image",
+         [](TestImage& i) {
+             i.sizeOfImage = 0x100;
+             i.sections.clear();
+         },
+         noFileEdit},
         {"raw data beyond the block", noImageEdit, [](auto& f) { f.pop_back(); }},
         {"image larger than memory allows", [](TestImage& i) { i.sizeOfImage = 0x7FFFF000; }, noFileEdit},
     };
@@ -123,13 +131,12 @@ TEST_P(PeImage, RefusesImagesThatOverwriteTheirOwnHeaders)
 
 TEST_P(PeImage, MapsImageSizeFromSectionEndsAndSizeOfImage)
 {
-    struct Case
-    {
+    struct Case {
         std::uint32_t sizeOfImage, virtualSize, sizeOfRawData, mapped;
     };
     const Case cases[] = {
-        {0, 0, 0x200, 0x2000},          // raw data rounded up to the alignment
-        {0, 0x13000, 0, 0x4000},        // only the low 16 bits of VirtualSize count
+        {0, 0, 0x200, 0x2000},           // raw data rounded up to the alignment
+        {0, 0x13000, 0, 0x4000},         // only the low 16 bits of VirtualSize count
         {0x17000, 0x13000, 0, 0x17000},  // SizeOfImage larger
         {0x1000, 0x10, 0x1200, 0x3000},  // raw size larger than VirtualSize
     };
@@ -171,8 +178,8 @@ TEST_P(PeImage, RelocatesByTheDistanceFromImageBaseWithWrapAround)
 {
     const bool pe32 = form == ImageForm::kPe32;
     image.Put32(0x1000, pe32 ? 0x10001234 : 0x80001234);  // HIGHLOW
-    image.Put64(0x1008, image.imageBase + 0x1234);         // DIR64: applied to 64-bit images only
-    image.Put32(0x1010, 0x00000010);                        // HIGHLOW below the base: wraps
+    image.Put64(0x1008, image.imageBase + 0x1234);        // DIR64: applied to 64-bit images only
+    image.Put32(0x1010, 0x00000010);                      // HIGHLOW below the base: wraps
     image.Put32(0x3000, 0x1000);
     image.Put32(0x3004, 16);
     image.Put16(0x3008, 0x3000);
@@ -237,8 +244,7 @@ TEST_P(PeImage, RelocationWalkStopsAtZeroHeaderOrDirectoryEnd)
 
 TEST_P(PeImage, MalformedRelocationsFailAndRelease)
 {
-    struct Case
-    {
+    struct Case {
         std::string name;
         std::uint32_t blockSize;
         std::uint16_t entry;
@@ -282,8 +288,7 @@ void AddImports(TestImage& image)
     image.directories[kImportDirectory] = {0x2000, 60};
 }
 
-struct Libraries
-{
+struct Libraries {
     std::uint64_t kernel32, atl, getProcAddress, loadLibrary, atlAxGetControl;
 };
 
@@ -319,19 +324,25 @@ TEST_P(PeImage, LinksImportsByNameAndOrdinalFromTheImportAddressTable)
 TEST_P(PeImage, UnresolvedImportsFailAndRelease)
 {
     AddImports(image);
-    struct Case
-    {
+    struct Case {
         std::string name;
         std::function<void(FakeModuleHost&, const Libraries&)> editHost;
         std::function<void(TestImage&)> editImage;
     };
     const std::vector<Case> cases = {
         {"library that cannot be loaded", [](auto& h, auto&) { h.loadableLibraries.clear(); }, [](auto&) {}},
-        {"missing function", [](auto& h, auto& l) { h.symbols.erase({l.kernel32, "LoadLibraryA"}); }, [](auto&) {}},
+        {"missing function",
+         [](auto& h, auto& l) {
+             h.symbols.erase({l.kernel32, "LoadLibraryA"});
+         },
+         [](auto&) {}},
         {"missing ordinal", [](auto& h, auto&) { h.ordinals.clear(); }, [](auto&) {}},
         {"library name outside the image", [](auto&, auto&) {}, [](TestImage& i) { i.Put32(0x2000 + 12, 0x4000); }},
         {"function name outside the image", [](auto&, auto&) {}, [](TestImage& i) { i.PutSlot(0x2200, 0x3FFF); }},
-        {"unterminated descriptor list", [](auto&, auto&) {}, [](TestImage& i) { i.directories[kImportDirectory] = {0x3FF0, 20}; }},
+        {"unterminated descriptor list", [](auto&, auto&) {},
+         [](TestImage& i) {
+             i.directories[kImportDirectory] = {0x3FF0, 20};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,8 +397,7 @@ TEST_P(PeImage, EntryPointSeesAttachAfterLinkingAndDetachAtFree)
 
 TEST_P(PeImage, EntryPointNotificationsByImageKind)
 {
-    struct Case
-    {
+    struct Case {
         std::string name;
         std::uint16_t characteristics;
         std::uint32_t entryPoint;
@@ -461,24 +471,29 @@ TEST_P(PeImage, FindsExportsByNameThroughTheNameOrdinalTable)
     const std::uint64_t base = Load();
     ASSERT_EQ(base, kAnywhere);
     const std::pair<const char*, std::uint64_t> lookups[] = {
-        {"CreateFlash", base + 0x14D7}, {"GetIDispatch", base + 0x1572}, {"OnProgress", base + 0x1700},
-        {"createflash", 0},  {"CreateFlas", 0}, {"CreateFlashX", 0}, {"", 0}, {"FSCommand", 0},
+        {"CreateFlash", base + 0x14D7},
+        {"GetIDispatch", base + 0x1572},
+        {"OnProgress", base + 0x1700},
+        {"createflash", 0},
+        {"CreateFlas", 0},
+        {"CreateFlashX", 0},
+        {"", 0},
+        {"FSCommand", 0},
     };
     for (const auto& [name, address] : lookups)
         EXPECT_EQ(FindModuleExport(host, form, base, name), address) << name;
     EXPECT_EQ(FindModuleExport(host, form, base, nullptr), 0u);
     EXPECT_EQ(FindModuleExport(host, form, 0, "CreateFlash"), 0u);
     EXPECT_EQ(FindModuleExport(host, form, base + 0x1000, "CreateFlash"), 0u);
-    EXPECT_EQ(FindModuleExport(host, form == ImageForm::kPe32 ? ImageForm::kPe32Plus : ImageForm::kPe32, base,
-                               "CreateFlash"),
-              0u);
+    EXPECT_EQ(
+        FindModuleExport(host, form == ImageForm::kPe32 ? ImageForm::kPe32Plus : ImageForm::kPe32, base, "CreateFlash"),
+        0u);
 }
 
 TEST_P(PeImage, MalformedExportTablesFindNothingOutsideTheImage)
 {
     AddExports(image);
-    struct Case
-    {
+    struct Case {
         std::string name;
         std::function<void(TestImage&)> edit;
         const char* lookup;
@@ -486,10 +501,19 @@ TEST_P(PeImage, MalformedExportTablesFindNothingOutsideTheImage)
     };
     const std::vector<Case> cases = {
         {"no export directory", [](TestImage& i) { i.directories[kExportDirectory] = {}; }, "CreateFlash", 0},
-        {"directory outside the image", [](TestImage& i) { i.directories[kExportDirectory] = {0x3FF0, 40}; }, "CreateFlash", 0},
+        {"directory outside the image",
+         [](TestImage& i) {
+             i.directories[kExportDirectory] = {0x3FF0, 40};
+         },
+         "CreateFlash", 0},
         {"name table outside the image", [](TestImage& i) { i.Put32(0x2800 + 24, 0x40000000); }, "CreateFlash", 0},
         {"one name outside the image", [](TestImage& i) { i.Put32(0x2860, 0x7FFFFFFF); }, "CreateFlash", 0x14D7},
-        {"unterminated last name", [](TestImage& i) { i.Put32(0x2868, 0x3FFF); i.Put16(0x3FFE, 0x4141); }, "CreateFlash", 0x14D7},
+        {"unterminated last name",
+         [](TestImage& i) {
+             i.Put32(0x2868, 0x3FFF);
+             i.Put16(0x3FFE, 0x4141);
+         },
+         "CreateFlash", 0x14D7},
         {"ordinal beyond the functions", [](TestImage& i) { i.Put16(0x2872, 4); }, "CreateFlash", 0},
         {"function table outside the image", [](TestImage& i) { i.Put32(0x2800 + 28, 0x3FFE); }, "CreateFlash", 0},
     };

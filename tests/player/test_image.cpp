@@ -24,8 +24,7 @@ void Store(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint64_t val
 
 TestImage::TestImage(ImageForm imageForm)
     : form(imageForm), imageBase(imageForm == ImageForm::kPe32 ? 0x10000000ull : 0x180000000ull)
-{
-}
+{ }
 
 void TestImage::Reach(std::uint64_t end)
 {
@@ -33,10 +32,22 @@ void TestImage::Reach(std::uint64_t end)
         memory.resize(end);
 }
 
-void TestImage::Put16(std::uint32_t rva, std::uint16_t value) { Store(memory, rva, value, 2); }
-void TestImage::Put32(std::uint32_t rva, std::uint32_t value) { Store(memory, rva, value, 4); }
-void TestImage::Put64(std::uint32_t rva, std::uint64_t value) { Store(memory, rva, value, 8); }
-void TestImage::PutSlot(std::uint32_t rva, std::uint64_t value) { Store(memory, rva, value, SlotSize()); }
+void TestImage::Put16(std::uint32_t rva, std::uint16_t value)
+{
+    Store(memory, rva, value, 2);
+}
+void TestImage::Put32(std::uint32_t rva, std::uint32_t value)
+{
+    Store(memory, rva, value, 4);
+}
+void TestImage::Put64(std::uint32_t rva, std::uint64_t value)
+{
+    Store(memory, rva, value, 8);
+}
+void TestImage::PutSlot(std::uint32_t rva, std::uint64_t value)
+{
+    Store(memory, rva, value, SlotSize());
+}
 
 void TestImage::PutText(std::uint32_t rva, const std::string& text)
 {

@@ -13,16 +13,14 @@
 
 namespace jv::pe::testing {
 
-struct TestSection
-{
+struct TestSection {
     std::uint32_t virtualAddress;
     std::uint32_t virtualSize;
     std::uint32_t sizeOfRawData;
     std::uint32_t pointerToRawData = 0;  // 0: placed by Build
 };
 
-class TestImage
-{
+class TestImage {
 public:
     explicit TestImage(ImageForm form);
 

@@ -29,8 +29,8 @@ std::string Narrow(const std::wstring& wide)
 TEST(WindowSmoke, TextRoundTripsAsCodePage936)
 {
     const std::string caption = "是否要播放此教程";
-    HWND window = CreateWindowExW(0, L"STATIC", Widen(caption).c_str(), WS_POPUP, 0, 0, 100, 20,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", Widen(caption).c_str(), WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr) << "no window: is DISPLAY set?";
     wchar_t buffer[64] = {};
     int length = GetWindowTextW(window, buffer, 64);

@@ -105,9 +105,8 @@ TEST(ThemedLook, ReachesStandardControlsPresentAndLaterButNotTheToolkitKinds)
     };
     int y = 40;
     for (Later later : {Later{L"BUTTON", BS_PUSHBUTTON}, Later{L"BUTTON", BS_AUTOCHECKBOX},
-                        Later{L"BUTTON", BS_AUTORADIOBUTTON}, Later{L"BUTTON", BS_GROUPBOX},
-                        Later{L"EDIT", WS_BORDER}, Later{L"COMBOBOX", CBS_DROPDOWNLIST},
-                        Later{UPDOWN_CLASSW, 0}}) {
+                        Later{L"BUTTON", BS_AUTORADIOBUTTON}, Later{L"BUTTON", BS_GROUPBOX}, Later{L"EDIT", WS_BORDER},
+                        Later{L"COMBOBOX", CBS_DROPDOWNLIST}, Later{UPDOWN_CLASSW, 0}}) {
         HWND control = Standard(later.cls, later.style, window, y);
         y += 30;
         EXPECT_TRUE(ui::IsThemed(control)) << "created after the switch, style " << later.style;

@@ -42,10 +42,13 @@ ui::FormSpec Sample(const char* name = "Sample")
         {.name = "标签", .kind = Kind::Label, .parent = "框", .rect = {30, 0, 100, 24}, .text = "标题"},
         {.name = "按钮", .kind = Kind::ImageButton, .parent = "框", .rect = {200, 0, 30, 25}, .text = "×"},
         {.name = "页", .kind = Kind::PageContainer, .rect = {0, 60, 300, 140}, .pageCount = 3},
-        {.name = "列表", .kind = Kind::ReportList, .parent = "页", .rect = {0, 0, 300, 100}, .page = 0,
+        {.name = "列表",
+         .kind = Kind::ReportList,
+         .parent = "页",
+         .rect = {0, 0, 300, 100},
+         .page = 0,
          .columns = {{"序号", 40}}},
-        {.name = "输入", .kind = Kind::Edit, .parent = "页", .rect = {0, 110, 100, 24}, .page = 1,
-         .passwordMask = '*'},
+        {.name = "输入", .kind = Kind::Edit, .parent = "页", .rect = {0, 110, 100, 24}, .page = 1, .passwordMask = '*'},
         {.name = "隐藏", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 10, 10}, .page = 1, .visible = false},
     };
     return form;

@@ -25,7 +25,10 @@ std::string Quoted(std::string_view text)
     return out + "\"";
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 std::string FoldedCode(std::string_view code)
 {
@@ -35,7 +38,10 @@ std::string FoldedCode(std::string_view code)
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // A play-address record normally starts a line or follows the previous record's backslash.
 bool StartsRecord(std::string_view catalog, int position)
@@ -118,8 +124,10 @@ void CheckSection(std::string_view catalog, const CategoryNode& node, std::vecto
         while (end > 0 && IsSpace(piece[end - 1]))
             --end;
         if (end > 0 && piece[end - 1] == '$')
-            warnings.push_back(where + ": text after its \"$\" (a line break?) makes it show as \"网友\" with "
-                               "name " + Quoted(row.name));
+            warnings.push_back(where +
+                               ": text after its \"$\" (a line break?) makes it show as \"网友\" with "
+                               "name " +
+                               Quoted(row.name));
         else if (end == 0 || piece[end - 1] != '&')
             warnings.push_back(where + " " + Quoted(piece) + " does not end with \"$\" or \"&\": it shows as \"网友\"");
     }
@@ -175,8 +183,8 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
         if (rows.empty())
             report.listing += "  (none)\n";
         for (const TutorialRow& row : rows) {
-            report.listing += "  " + row.number + " | " + Quoted(row.name) + " | " + row.source + " | " +
-                              Quoted(row.code) + "\n";
+            report.listing +=
+                "  " + row.number + " | " + Quoted(row.name) + " | " + row.source + " | " + Quoted(row.code) + "\n";
             if (seenCodes.insert(row.code).second)
                 codes.push_back(row.code);
         }

@@ -77,7 +77,10 @@ void RegisterWindowClass()
     (void)registered;
 }
 
-VARTYPE DefaultValueType(const Member& member) { return member.type == VT_EMPTY ? VARTYPE{VT_I4} : member.type; }
+VARTYPE DefaultValueType(const Member& member)
+{
+    return member.type == VT_EMPTY ? VARTYPE{VT_I4} : member.type;
+}
 
 // The members' values before anything is written.
 void SetDefaults(std::map<DISPID, VARIANT>& properties)
@@ -97,7 +100,10 @@ void SetDefaults(std::map<DISPID, VARIANT>& properties)
 
 }  // namespace
 
-LONG LiveControls() { return liveControls.load(); }
+LONG LiveControls()
+{
+    return liveControls.load();
+}
 
 void NoteInterfaceAsked(const char* name)
 {
@@ -151,9 +157,15 @@ HRESULT STDMETHODCALLTYPE EventPoint::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE EventPoint::AddRef() { return static_cast<IDispatch&>(owner_).AddRef(); }
+ULONG STDMETHODCALLTYPE EventPoint::AddRef()
+{
+    return static_cast<IDispatch&>(owner_).AddRef();
+}
 
-ULONG STDMETHODCALLTYPE EventPoint::Release() { return static_cast<IDispatch&>(owner_).Release(); }
+ULONG STDMETHODCALLTYPE EventPoint::Release()
+{
+    return static_cast<IDispatch&>(owner_).Release();
+}
 
 HRESULT STDMETHODCALLTYPE EventPoint::GetConnectionInterface(IID* iid)
 {
@@ -198,7 +210,10 @@ HRESULT STDMETHODCALLTYPE EventPoint::Unadvise(DWORD cookie)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE EventPoint::EnumConnections(IEnumConnections**) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE EventPoint::EnumConnections(IEnumConnections**)
+{
+    return E_NOTIMPL;
+}
 
 HRESULT EventPoint::Fire(DISPID dispid, DISPPARAMS* params, VARIANT* result)
 {
@@ -345,7 +360,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::QueryInterface(REFIID iid, void** ob
     return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE FakeFlashControl::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+ULONG STDMETHODCALLTYPE FakeFlashControl::AddRef()
+{
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
 
 ULONG STDMETHODCALLTYPE FakeFlashControl::Release()
 {
@@ -539,7 +557,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClientSite(IOleClientSite** site)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::SetHostNames(LPCOLESTR, LPCOLESTR)
+{
+    return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::Close(DWORD)
 {
@@ -547,10 +568,22 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::Close(DWORD)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::GetMoniker(DWORD, DWORD, IMoniker**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClipboardData(DWORD, IDataObject**) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::SetMoniker(DWORD, IMoniker*)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::GetMoniker(DWORD, DWORD, IMoniker**)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::InitFromData(IDataObject*, BOOL, DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClipboardData(DWORD, IDataObject**)
+{
+    return E_NOTIMPL;
+}
 
 // The control makes its own child window when activated in place, inside the site's window.
 HRESULT STDMETHODCALLTYPE FakeFlashControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
@@ -564,7 +597,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::DoVerb(LONG verb, LPMSG, IOleClientS
         return S_OK;
     }
     IOleClientSite* client = site != nullptr ? site : site_;
-    if (client == nullptr || FAILED(client->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_)))) {
+    if (client == nullptr ||
+        FAILED(client->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_)))) {
         inPlaceSite_ = nullptr;
         return E_UNEXPECTED;
     }
@@ -602,9 +636,18 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::DoVerb(LONG verb, LPMSG, IOleClientS
     return window_ != nullptr ? S_OK : E_FAIL;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::EnumVerbs(IEnumOLEVERB**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::Update() { return S_OK; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::IsUpToDate() { return S_OK; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::EnumVerbs(IEnumOLEVERB**)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::Update()
+{
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::IsUpToDate()
+{
+    return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetUserClassID(CLSID* clsid)
 {
@@ -612,7 +655,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetUserClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::GetUserType(DWORD, LPOLESTR*) { return OLE_S_USEREG; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::GetUserType(DWORD, LPOLESTR*)
+{
+    return OLE_S_USEREG;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::SetExtent(DWORD, SIZEL* size)
 {
@@ -626,18 +672,30 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetExtent(DWORD, SIZEL* size)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::Advise(IAdviseSink*, DWORD*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::Unadvise(DWORD) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::EnumAdvise(IEnumSTATDATA**) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::Advise(IAdviseSink*, DWORD*)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::Unadvise(DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::EnumAdvise(IEnumSTATDATA**)
+{
+    return E_NOTIMPL;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetMiscStatus(DWORD, DWORD* status)
 {
-    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_RECOMPOSEONRESIZE |
-              OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE;
+    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_RECOMPOSEONRESIZE | OLEMISC_INSIDEOUT |
+              OLEMISC_CANTLINKINSIDE;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::SetColorScheme(LOGPALETTE*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::SetColorScheme(LOGPALETTE*)
+{
+    return E_NOTIMPL;
+}
 
 // ---- IOleInPlaceObject ----
 
@@ -647,7 +705,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetWindow(HWND* window)
     return window_ != nullptr ? S_OK : E_FAIL;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::ContextSensitiveHelp(BOOL)
+{
+    return E_NOTIMPL;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::InPlaceDeactivate()
 {
@@ -663,7 +724,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::InPlaceDeactivate()
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::UIDeactivate() { return S_OK; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::UIDeactivate()
+{
+    return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::SetObjectRects(LPCRECT position, LPCRECT)
 {
@@ -674,7 +738,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::SetObjectRects(LPCRECT position, LPC
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::ReactivateAndUndo() { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::ReactivateAndUndo()
+{
+    return E_NOTIMPL;
+}
 
 // ---- IPersistStreamInit ----
 
@@ -684,9 +751,18 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::IsDirty() { return S_FALSE; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::Load(LPSTREAM) { return S_OK; }
-HRESULT STDMETHODCALLTYPE FakeFlashControl::Save(LPSTREAM, BOOL) { return S_OK; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::IsDirty()
+{
+    return S_FALSE;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::Load(LPSTREAM)
+{
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE FakeFlashControl::Save(LPSTREAM, BOOL)
+{
+    return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetSizeMax(ULARGE_INTEGER* size)
 {
@@ -694,7 +770,10 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetSizeMax(ULARGE_INTEGER* size)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeFlashControl::InitNew() { return S_OK; }
+HRESULT STDMETHODCALLTYPE FakeFlashControl::InitNew()
+{
+    return S_OK;
+}
 
 // ---- IProvideClassInfo2 ----
 
@@ -745,10 +824,19 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::Fire(DISPID dispid, DISPPARAMS* para
     return point_.Fire(dispid, params, result);
 }
 
-ULONG STDMETHODCALLTYPE FakeFlashControl::SinkCount() { return point_.SinkCount(); }
+ULONG STDMETHODCALLTYPE FakeFlashControl::SinkCount()
+{
+    return point_.SinkCount();
+}
 
-HWND STDMETHODCALLTYPE FakeFlashControl::ControlWindow() { return window_; }
+HWND STDMETHODCALLTYPE FakeFlashControl::ControlWindow()
+{
+    return window_;
+}
 
-ULONG STDMETHODCALLTYPE FakeFlashControl::References() { return static_cast<ULONG>(references_); }
+ULONG STDMETHODCALLTYPE FakeFlashControl::References()
+{
+    return static_cast<ULONG>(references_);
+}
 
 }  // namespace jv::fake

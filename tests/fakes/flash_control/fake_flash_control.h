@@ -17,7 +17,7 @@ class FakeFlashControl;
 // The control's one connection point; shares the control's reference count.
 class EventPoint final : public IConnectionPoint {
 public:
-    explicit EventPoint(FakeFlashControl& owner) : owner_(owner) {}
+    explicit EventPoint(FakeFlashControl& owner) : owner_(owner) { }
     ~EventPoint();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -122,11 +122,11 @@ private:
     LONG references_ = 1;
     unsigned options_;
     EventPoint point_{*this};
-    IOleClientSite* site_ = nullptr;         // one reference
-    IOleInPlaceSite* inPlaceSite_ = nullptr; // one reference while active in place
+    IOleClientSite* site_ = nullptr;          // one reference
+    IOleInPlaceSite* inPlaceSite_ = nullptr;  // one reference while active in place
     HWND window_ = nullptr;
     SIZEL extent_{};
-    std::map<DISPID, VARIANT> properties_;   // owned variants, cleared on destruction
+    std::map<DISPID, VARIANT> properties_;  // owned variants, cleared on destruction
     std::map<std::wstring, std::wstring> variables_;
 };
 

@@ -69,8 +69,14 @@ const Member* FindMemberById(DISPID dispid)
     return nullptr;
 }
 
-int MemberCount() { return static_cast<int>(sizeof kMembers / sizeof kMembers[0]); }
+int MemberCount()
+{
+    return static_cast<int>(sizeof kMembers / sizeof kMembers[0]);
+}
 
-const Member& MemberAt(int index) { return kMembers[index]; }
+const Member& MemberAt(int index)
+{
+    return kMembers[index];
+}
 
 }  // namespace jv::fake

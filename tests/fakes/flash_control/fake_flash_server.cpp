@@ -72,7 +72,10 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
 }
 
 // Stays loaded: tests read its counters after the last control is gone.
-extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
+{
+    return S_FALSE;
+}
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
@@ -99,8 +102,23 @@ extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(status);
 }
 
-extern "C" HRESULT STDAPICALLTYPE FakeFlashRegister() { return DllRegisterServer(); }
-extern "C" HRESULT STDAPICALLTYPE FakeFlashUnregister() { return DllUnregisterServer(); }
-extern "C" void STDAPICALLTYPE FakeFlashSetOptions(unsigned options) { currentOptions = options; }
-extern "C" LONG STDAPICALLTYPE FakeFlashLiveObjects() { return LiveControls(); }
-extern "C" const char* STDAPICALLTYPE FakeFlashInterfacesAsked() { return InterfacesAsked(); }
+extern "C" HRESULT STDAPICALLTYPE FakeFlashRegister()
+{
+    return DllRegisterServer();
+}
+extern "C" HRESULT STDAPICALLTYPE FakeFlashUnregister()
+{
+    return DllUnregisterServer();
+}
+extern "C" void STDAPICALLTYPE FakeFlashSetOptions(unsigned options)
+{
+    currentOptions = options;
+}
+extern "C" LONG STDAPICALLTYPE FakeFlashLiveObjects()
+{
+    return LiveControls();
+}
+extern "C" const char* STDAPICALLTYPE FakeFlashInterfacesAsked()
+{
+    return InterfacesAsked();
+}
