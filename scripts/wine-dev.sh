@@ -1,12 +1,12 @@
 # Sourced by developers (not by CI): a lasting Wine session for quick test loops.
 #   . scripts/wine-dev.sh win64|win32 [BUILD_DIR]     then: ctest --test-dir BUILD_DIR -R name
-# BUILD_DIR defaults to build/win64 or build/win32. Keeps Xvfb :99, the prefix's wineserver and
-# (for win32) the i386 handler running afterwards.
+# BUILD_DIR defaults to build/win64 or build/win32. Keeps Xvfb (:99, or JV_DISPLAY), the prefix's
+# wineserver and (for win32) the i386 handler running afterwards.
 _jv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$_jv_root/scripts/wow64.sh"
-export DISPLAY=:99
+export DISPLAY=${JV_DISPLAY:-:99}
 if ! xdpyinfo >/dev/null 2>&1; then
-  (Xvfb :99 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &)
+  (Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &)
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 if [ "${1:-win64}" = win32 ]; then
