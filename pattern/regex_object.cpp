@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "catalog/text.h"
+#include "text/text.h"
 
 namespace automation = jv::automation;
 using automation::ComPtr;
