@@ -33,8 +33,9 @@ ws_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n=${DISPLAY#:}
-  if [ -z "${DISPLAY:-}" ]; then
+  local n=${DISPLAY:-}
+  n=${n#:}
+  if [ -z "$n" ]; then
     for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
   fi
   Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
