@@ -16,4 +16,9 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || t
 "$scripts/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
 ("$scripts/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 
-JV_SETUP=$setup "$scripts/wine-exec.sh" win32 "$prefix" "$check"
+status=0
+JV_SETUP=$setup "$scripts/wine-exec.sh" win32 "$prefix" "$check" || status=$?
+# A prefix is over a gigabyte: it stays only to look into a failure.
+stop
+[ "$status" != 0 ] || rm -rf "$prefix"
+exit $status
