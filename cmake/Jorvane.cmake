@@ -33,14 +33,20 @@ endif()
 if(JV_WINDOWS)
   target_compile_definitions(jv_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   target_link_options(jv_options INTERFACE -static)
+  # The same sources give the same bytes wherever they are checked out and whenever they are built:
+  # no link time in the PE headers, no checkout or build folder in the objects. Set on the
+  # directory, so flash.dll, which links without jv_options, is built the same way.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
-# GoogleTest: Debian's build natively, built from Debian's sources for mingw.
-if(JV_WINDOWS)
+# GoogleTest: Debian's build natively, built from Debian's sources for mingw (not for a release
+# build, which has no tests).
+if(JV_WINDOWS AND NOT JV_RELEASE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-else()
+elseif(NOT JV_WINDOWS)
   find_package(GTest REQUIRED)
 endif()
 if(JV_NATIVE)

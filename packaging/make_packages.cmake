@@ -1,0 +1,81 @@
+# Makes the release packages from a built release tree (the packages target runs it):
+#   OUT/Jorvane-VERSION-win32.zip   the program and the read-me in a folder of that name
+#   OUT/Jorvane-VERSION-setup.exe   the installer (installer.nsi.in)
+#   OUT/SHA256SUMS                  both, as sha256sum -c reads them
+# Every time stamp in the packages is SOURCE_DATE_EPOCH's and every list of files in them is sorted,
+# so the packages depend on the sources and the tools alone.
+foreach(var BUILD OUT VERSION VERSION_QUAD PUBLISHER ICON WEB_SITE FORUM_SITE MAKENSIS PYTHON)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "make_packages.cmake: -D${var}= is missing")
+  endif()
+endforeach()
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH must give the packages' time stamp (scripts/release.sh sets it)")
+endif()
+set(epoch $ENV{SOURCE_DATE_EPOCH})
+set(name Jorvane-${VERSION}-win32)
+set(zip ${name}.zip)
+set(setup Jorvane-${VERSION}-setup.exe)
+set(work ${BUILD}/packaging/work)
+set(stage ${work}/${name})
+
+file(REMOVE_RECURSE ${OUT} ${work})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${stage} ${stage}/*)
+list(SORT files)
+set(paths ${files})
+list(TRANSFORM paths PREPEND ${stage}/)
+# The installer gives each file it writes the time the file had here.
+execute_process(COMMAND touch -d @${epoch} ${paths} COMMAND_ERROR_IS_FATAL ANY)
+
+# The portable zip.
+set(entries ${files})
+list(TRANSFORM entries PREPEND ${name}/)
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${OUT}/${zip} ${work} ${epoch} ${entries}
+                COMMAND_ERROR_IS_FATAL ANY)
+
+# The installer: its file lists are written out here, in sorted order.
+set(INSTALL_FILES "")
+set(DELETE_FILES "")
+set(dirs "")
+set(outdir "-")
+foreach(f IN LISTS files)
+  get_filename_component(dir "${f}" DIRECTORY)
+  string(REPLACE "/" "\\" winfile "${f}")
+  if(NOT dir STREQUAL outdir)
+    string(REPLACE "/" "\\" windir "${dir}")
+    if(dir STREQUAL "")
+      string(APPEND INSTALL_FILES "  SetOutPath \"$INSTDIR\"\n")
+    else()
+      string(APPEND INSTALL_FILES "  SetOutPath \"$INSTDIR\\${windir}\"\n")
+      # The folder and every folder above it, each to be removed on uninstall.
+      set(d "${dir}")
+      while(NOT d STREQUAL "")
+        string(REPLACE "/" "\\" windir "${d}")
+        list(APPEND dirs "${windir}")
+        get_filename_component(d "${d}" DIRECTORY)
+      endwhile()
+    endif()
+    set(outdir "${dir}")
+  endif()
+  string(APPEND INSTALL_FILES "  File \"${stage}/${f}\"\n")
+  string(APPEND DELETE_FILES "  Delete \"$INSTDIR\\${winfile}\"\n")
+endforeach()
+# Sub-folders, deepest first; each goes only when nothing else is left in it.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(d IN LISTS dirs)
+  string(APPEND DELETE_FILES "  RMDir \"$INSTDIR\\${d}\"\n")
+endforeach()
+set(SETUP ${OUT}/${setup})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/installer.nsi.in ${work}/installer.nsi @ONLY)
+execute_process(COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${work}/installer.nsi COMMAND_ERROR_IS_FATAL ANY)
+
+set(sums "")
+foreach(f IN ITEMS ${setup} ${zip})
+  file(SHA256 ${OUT}/${f} hash)
+  string(APPEND sums "${hash}  ${f}\n")
+endforeach()
+file(WRITE ${OUT}/SHA256SUMS "${sums}")

@@ -1,0 +1,24 @@
+#!/bin/bash
+# Runs the installer test program in a Wine prefix of its own, made afresh, so the installer meets
+# a machine it has never been on. Runs inside the win32 session (DISPLAY and the i386 handler).
+#   usage: install_test.sh SETUP.exe CHECK.exe PREFIX
+set -eu
+setup=$1 check=$2 prefix=$3
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+[ -f "$setup" ] || { echo "no installer at $setup (the release.reproducible test makes it)"; exit 1; }
+
+rm -rf "$prefix"
+"$scripts/wine-prefix.sh" "$prefix"
+stop() { WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true; }
+trap stop EXIT
+# A warm server and Wine's desktop process with detached output, as the session does for its own.
+WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
+"$scripts/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
+("$scripts/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+
+status=0
+JV_SETUP=$setup "$scripts/wine-exec.sh" win32 "$prefix" "$check" || status=$?
+# A prefix is over a gigabyte: it stays only to look into a failure.
+stop
+[ "$status" != 0 ] || rm -rf "$prefix"
+exit $status
