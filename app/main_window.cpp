@@ -50,7 +50,8 @@ ui::ControlSpec FooterLabel(std::string name, ui::Rect rect, std::string text)
 
 ui::FormSpec MakeMainWindowForm()
 {
-    ui::FormSpec form{.name = kMainWindow, .width = 776, .height = 510, .icon = IDI_APP, .background = kMaroon};
+    ui::FormSpec form{
+        .name = kMainWindow, .width = 776, .height = 510, .icon = IDI_APP, .minimiseBox = true, .background = kMaroon};
     auto& c = form.controls;
     // Header.
     c.push_back({.name = kHeader, .kind = Kind::FrameBox, .rect = {0, 0, 776, 96}, .background = kMaroon});

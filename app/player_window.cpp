@@ -53,8 +53,9 @@ void StartPlayback(ui::Form& window)
         ShowWindow(button, SW_HIDE);
 }
 
-// Closing returns to MainWindow, as it was when it was hidden. Esc closes the same way: leaving
-// MainWindow hidden would leave the program running with no window to reach it by.
+// Closing returns to MainWindow, as it was when it was hidden. Esc and every other close request
+// (Alt+F4, the taskbar) close the same way: leaving MainWindow hidden would leave the program
+// running with no window to reach it by.
 void CloseAndReturn(ui::Form& window)
 {
     window.RequestDestroy();
@@ -76,7 +77,7 @@ std::vector<ui::HandlerSpec> PlayerWindowHandlers()
         {"", ui::Event::Created, &CreateControl},
         {kStartButton, ui::Event::Clicked, &StartPlayback},
         {kCloseButton, ui::Event::Clicked, &CloseAndReturn},
-        {"", ui::Event::Escape, &CloseAndReturn},
+        {"", ui::Event::CloseRequested, &CloseAndReturn},
     };
 }
 

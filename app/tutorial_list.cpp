@@ -30,11 +30,13 @@ void PlaySelectedTutorial(ui::Form& mainWindow)
     const std::string address = ReadPlayAddress(CatalogText, code);
     if (ShowMessage("是否要播放此教程", "信息：", MB_OKCANCEL) != IDOK)
         return;
+    // MainWindow makes way only for a player window that exists: hidden with nothing in its place,
+    // the program would run on with no window on screen.
     ui::Form* player = OpenPlayerWindow();
-    if (player)
-        player->SetText(player_controls::kAddressLabel, address);
-    if (HWND window = mainWindow.Window())
-        ShowWindow(window, SW_HIDE);
+    if (!player)
+        return;
+    player->SetText(player_controls::kAddressLabel, address);
+    ShowWindow(mainWindow.Window(), SW_HIDE);
 }
 
 }  // namespace

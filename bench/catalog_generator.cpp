@@ -50,3 +50,15 @@ GeneratedCatalog GenerateCatalog(int categories, int entriesPerCategory)
     text += "</body></html>\n";
     return out;
 }
+
+std::string SectionsOnOneLine(std::string text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '>' && i + 1 < text.size() && text[i + 1] == '(')
+            continue;
+        out += text[i];
+    }
+    return out;
+}

@@ -11,3 +11,7 @@ struct GeneratedCatalog {
 };
 
 GeneratedCatalog GenerateCatalog(int categories, int entriesPerCategory);
+
+// The generator writes a line break after each section's name; this puts a section's name and
+// entries on one line, the only layout the keyword search finds entries in.
+std::string SectionsOnOneLine(std::string text);

@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ gcc clang clang-format libclang-rt-14-dev python3 git ca-certificates
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils
+  wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils xdotool
   nsis
 )
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -20,6 +20,12 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"JvForm";
 
+// A key-down sent again by the keyboard's auto-repeat: the key was already down.
+bool IsAutoRepeat(LPARAM lParam)
+{
+    return (lParam & (LPARAM(1) << 30)) != 0;
+}
+
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -121,8 +127,10 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 bool Form::Create()
 {
     RegisterFormClass();
-    // Borderless and fixed in size; the minimise box lets the taskbar button restore it.
-    DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
+    // Borderless and fixed in size. The system menu gives the taskbar button its close command;
+    // only a form that may be minimised gets the minimise box (a minimised modal window would leave
+    // the disabled windows it is modal to in front).
+    DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | (layout_.minimiseBox ? WS_MINIMIZEBOX : 0);
     window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, 0, 0, layout_.width, layout_.height, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
@@ -224,12 +232,16 @@ void Form::ShowCentred()
     UpdateWindow(window_);
 }
 
-void Form::Escape()
+void Form::Close()
 {
-    if (Handles("", Event::Escape))
-        Dispatch("", Event::Escape);
+    // A window disabled by a modal one waits for it: destroyed now, it would go while the handler
+    // that opened the modal window is still running on it.
+    if (!IsWindowEnabled(window_))
+        return;
+    if (Handles("", Event::CloseRequested))
+        Dispatch("", Event::CloseRequested);
     else
-        SendMessageW(window_, WM_CLOSE, 0, 0);
+        RequestDestroy();
 }
 
 bool Form::Handles(const std::string& control, Event event) const
@@ -282,9 +294,21 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
-            Escape();
+            if (!IsAutoRepeat(lParam))
+                Close();
             return 0;
         }
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && IsAutoRepeat(lParam))
+            return 0;
+        break;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && !layout_.minimiseBox)
+            return 0;
         break;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
@@ -315,13 +339,16 @@ Form* FindOpenForm(std::string_view name)
 
 bool TranslateFormKey(const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !message.hwnd)
+    const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
+    const bool altF4 = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
+    if (!(escape || (altF4 && IsAutoRepeat(message.lParam))) || !message.hwnd)
         return false;
-    HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    Form* form = FormFromWindow(root);
+    Form* form = FormFromWindow(GetAncestor(message.hwnd, GA_ROOT));
     if (!form)
         return false;
-    form->Escape();
+    // The first Alt+F4 goes on to the default handling, which sends the form WM_CLOSE.
+    if (escape && !IsAutoRepeat(message.lParam))
+        form->Close();
     return true;
 }
 

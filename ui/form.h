@@ -51,8 +51,10 @@ public:
     // Runs the handlers registered for (control, event).
     void Dispatch(const std::string& control, Event event, const EventArgs& args = {});
     bool Handles(const std::string& control, Event event) const;
-    // Esc in the window: its Escape handlers, or else a close request.
-    void Escape();
+    // A close request: Esc in the window, or WM_CLOSE (Alt+F4, the taskbar's close command). Runs
+    // the window's CloseRequested handlers, or else queues its destruction, so every way of
+    // closing a form takes one path.
+    void Close();
 
     // The form's window procedure needs these.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,7 +81,10 @@ std::vector<Form*> OpenForms();
 
 // Sent to a form window to destroy it from the message loop.
 extern const UINT kDestroyRequestMessage;
-// Handles Esc for the form the message's window belongs to; true when the key was used.
+// Handles Esc for the form the message's window belongs to; true when the key was used. One press
+// closes one window: a key-down that is the keyboard's auto-repeat of a held key (bit 30 of
+// lParam) is swallowed, for Esc and for Alt+F4, so a held key cannot go on to close the window
+// that comes to the front next.
 bool TranslateFormKey(const MSG& message);
 
 }  // namespace ui

@@ -86,7 +86,8 @@ struct ControlSpec {
 struct FormSpec {
     std::string name;
     int width = 0, height = 0;
-    int icon = 0;  // icon resource; 0: no icon
+    int icon = 0;              // icon resource; 0: no icon
+    bool minimiseBox = false;  // whether the window can be minimised (to its taskbar button)
     Colour background = kMaroon;
     std::vector<ControlSpec> controls;
 };
@@ -99,7 +100,8 @@ enum class Event {
     RowActivated,      // report list: double-click on a row, or Enter
     TextChanged,       // edit box
     GotFocus,          // edit box
-    Escape,            // the window: Esc pressed; without a handler Esc closes the window
+    CloseRequested,    // the window: Esc pressed, or a close request (WM_CLOSE: Alt+F4, the taskbar);
+                       // without a handler the window is destroyed
 };
 
 // What an event carries besides its form.

@@ -86,7 +86,8 @@ private:
             return;
         }
         const std::wstring caption = WindowText(window_);
-        SelectGuard font(item.hDC, GetFont(layout.font));
+        // The font the button was given (WM_SETFONT), which WM_GETFONT reports.
+        SelectGuard font(item.hDC, reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)));
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, text);
         RECT rect = item.rcItem;

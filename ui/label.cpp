@@ -19,6 +19,7 @@ public:
 
     bool Create(HWND parent)
     {
+        font_ = GetFont(Layout().font);
         if (!CreateWindowOf(L"JvLabel", parent, 0, WS_EX_TRANSPARENT))
             return false;
         SetWindowTextW(window_, jv::Widen(Layout().text).c_str());
@@ -32,7 +33,7 @@ public:
         if (text.empty())
             return;
         RECT rect = RectInParent(window_);
-        SelectGuard font(dc, GetFont(layout.font));
+        SelectGuard font(dc, font_);
         int oldMode = SetBkMode(dc, TRANSPARENT);
         COLORREF oldColour = SetTextColor(dc, layout.textColour);
         UINT format = DT_NOCLIP | DT_NOPREFIX;
@@ -67,9 +68,19 @@ private:
         case WM_LBUTTONDOWN:
             Raise(Event::MouseDown);
             return 0;
+        // The font the text is drawn in, as for the system's controls.
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
+        case WM_SETFONT:
+            font_ = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam))
+                TextChanged();
+            return 0;
         }
         return CustomControl::Handle(message, wParam, lParam);
     }
+
+    HFONT font_ = nullptr;  // owned by the font cache (or stock)
 };
 
 }  // namespace

@@ -5,11 +5,19 @@
 namespace ui {
 
 TreeNodes::TreeNodes(HWND tree) : tree_(tree)
+{ }
+
+// Drawn once at the end: redrawing after every insertion costs most of a large rebuild. The
+// default handling of WM_SETREDRAW works by clearing the WS_VISIBLE style and setting it again, so
+// turning drawing back on makes a hidden window visible, and a window hidden while drawing is off
+// is shown again. Hence only a tree whose own style is visible is suspended (a hidden tree draws
+// nothing anyway), and only from the first insertion on: removing the nodes may raise a selection
+// change, whose handlers may hide the tree; after that nothing but this object touches it.
+void TreeNodes::SuspendDrawing()
 {
-    // Drawn once at the end: redrawing after every insertion costs most of a large rebuild. Only
-    // a tree whose own style is visible is suspended: a control that leaves WM_SETREDRAW to the
-    // default handling makes a hidden window visible when drawing is turned back on, and a
-    // hidden tree draws nothing anyway.
+    if (suspendChecked_)
+        return;
+    suspendChecked_ = true;
     if (GetWindowLongPtrW(tree_, GWL_STYLE) & WS_VISIBLE) {
         SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
         drawingSuspended_ = true;
@@ -31,6 +39,7 @@ void TreeNodes::Clear()
 
 TreeNodes::Node TreeNodes::Append(Node parent, std::string_view text, int image, std::intptr_t data)
 {
+    SuspendDrawing();
     std::wstring wide = jv::Widen(text);
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? parent : TVI_ROOT;
@@ -45,6 +54,7 @@ TreeNodes::Node TreeNodes::Append(Node parent, std::string_view text, int image,
 
 void TreeNodes::Expand(Node node)
 {
+    SuspendDrawing();
     if (node)
         SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
 }

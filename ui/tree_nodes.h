@@ -12,7 +12,7 @@
 namespace ui {
 
 // Edits a tree's nodes. A visible tree draws the result once, when the object goes away; a
-// hidden one is never shown by it.
+// hidden one is never shown by it, whatever the tree control does with WM_SETREDRAW.
 class TreeNodes {
 public:
     using Node = HTREEITEM;
@@ -30,7 +30,10 @@ public:
     void Expand(Node node);
 
 private:
+    void SuspendDrawing();
+
     HWND tree_;
+    bool suspendChecked_ = false;
     bool drawingSuspended_ = false;
 };
 

@@ -84,20 +84,6 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 120000)
     return true;
 }
 
-// The generator writes a line break after each section's name; the served catalog has a section's
-// name and entries on one line, which is the only layout the keyword search finds entries in.
-std::string SectionsOnOneLine(std::string text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && i > 0 && text[i - 1] == '>' && i + 1 < text.size() && text[i + 1] == '(')
-            continue;
-        out += text[i];
-    }
-    return out;
-}
-
 struct Catalog {
     int entries;
     int categories;

@@ -21,6 +21,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/stand_in_tree.h"
 #include "tests/support/message_pump.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
@@ -96,12 +97,13 @@ protected:
             for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
                 wchar_t text[256] = {};
                 TVITEMW info{};
-                info.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE;
+                info.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
                 info.hItem = item;
                 info.pszText = text;
                 info.cchTextMax = 256;
                 info.stateMask = TVIS_EXPANDED;
                 SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+                EXPECT_EQ(info.iSelectedImage, info.iImage) << "selected image of " << jv::Narrow(text);
                 nodes.push_back({jv::Narrow(text), depth, info.iImage, (info.state & TVIS_EXPANDED) != 0});
                 walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item))), depth + 1);
             }
@@ -197,6 +199,42 @@ TEST_F(CatalogRoad, TreeFollowsTheIndex)
         Load(c.catalog);
         EXPECT_EQ(TreeNodes(), c.expected) << c.name;
         EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 2) << c.name;
+    }
+}
+
+// The controls of the page container that are visible.
+std::vector<std::string> VisiblePageControls(const ui::Form& form)
+{
+    std::vector<std::string> visible;
+    for (const ui::ControlSpec& layout : form.Layout().controls)
+        if (layout.parent == app::main_controls::kPages && IsWindowVisible(form.Find(layout.name)))
+            visible.push_back(layout.name);
+    return visible;
+}
+
+TEST_F(CatalogRoad, ALoadCompletingBehindAnotherPageLeavesTheTreeHidden)
+{
+    for (bool defaultRedraw : {false, true}) {
+        SCOPED_TRACE(defaultRedraw ? "default WM_SETREDRAW" : "the tree view's own WM_SETREDRAW");
+        if (defaultRedraw)
+            testsupport::StandInTree(tree, testsupport::kDefaultRedraw);
+        // The user turns to page 1 while the download is under way.
+        const std::string catalog = std::string(kCatalog) + (defaultRedraw ? "2" : "1");
+        server.Set("/kest/config.html", {.body = catalog, .delayMs = 300});
+        PressTutorials();
+        apptest::PostClick(main->Find("视频教程"));
+        ASSERT_TRUE(WaitFor([&] { return app::CatalogText == catalog; }));
+        Pump(50);
+        EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 1);
+        EXPECT_EQ(VisiblePageControls(*main), std::vector<std::string>{"PS教程"});
+        EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VISIBLE);
+        EXPECT_EQ(TreeNodes().size(), 6u);
+        // A load completing on the tutorial page leaves the tree shown.
+        Load(kCatalog);
+        EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 2);
+        EXPECT_TRUE(IsWindowVisible(tree));
+        EXPECT_EQ(TreeNodes().size(), 6u);
+        testsupport::RestoreTree(tree);
     }
 }
 

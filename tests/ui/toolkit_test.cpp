@@ -1,5 +1,5 @@
 // The form toolkit on real windows: lookup by form name, creation event, deferred destruction,
-// the window-closed rule, modal opening, Esc, pages, dragging and the exit routine list.
+// the window-closed rule, modal opening, Esc, pages, tree edits, dragging and the exit routine list.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <string>
 
 #include "automation/code_page.h"
+#include "tests/support/stand_in_tree.h"
 #include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
+#include "ui/tree_nodes.h"
 
 namespace {
 
@@ -146,6 +148,61 @@ TEST_F(Toolkit, PagesShowOnlyTheirOwnControls)
     EXPECT_FALSE(IsWindowVisible(hidden)) << "a control made hidden stays hidden on its page";
     form->SelectPage("页", 7);  // no such page
     EXPECT_EQ(form->CurrentPage("页"), 1);
+}
+
+// Edits of a tree leave its visibility alone, also when the tree control leaves WM_SETREDRAW to
+// the default handling (which shows a window when drawing is turned back on), and when removing
+// the nodes reports the lost selection, whose handler here turns to another page.
+TEST_F(Toolkit, TreeEditsNeverShowAHiddenTree)
+{
+    using ui::Kind;
+    ui::FormSpec layout{.name = "Trees", .width = 300, .height = 200};
+    layout.controls = {
+        {.name = "页", .kind = Kind::PageContainer, .rect = {0, 0, 300, 200}, .pageCount = 2},
+        {.name = "树", .kind = Kind::Tree, .parent = "页", .rect = {0, 0, 150, 200}, .page = 0},
+        {.name = "别页", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 100, 20}, .page = 1, .text = "别的"},
+    };
+    ui::Form* form =
+        ui::Form::Load(layout, {{"树", ui::Event::SelectionChanged, [](ui::Form& f, const ui::EventArgs& args) {
+                                     if (!args.node)
+                                         f.SelectPage("页", 1);
+                                 }}});
+    ASSERT_NE(form, nullptr);
+    HWND tree = form->Find("树");
+    auto rebuild = [&](bool clear) {
+        ui::TreeNodes nodes(tree);
+        if (clear)
+            nodes.Clear();
+        ui::TreeNodes::Node group = nodes.Append(nullptr, "组", 1, 1);
+        nodes.Append(group, "类", 0, 2);
+        nodes.Expand(group);
+    };
+    for (unsigned behaviours : {0u, unsigned(testsupport::kDefaultRedraw),
+                                unsigned(testsupport::kDefaultRedraw | testsupport::kReportLostSelection)}) {
+        SCOPED_TRACE(behaviours);
+        testsupport::StandInTree(tree, behaviours);
+        // Hidden on page 1 while rebuilt: stays hidden.
+        form->SelectPage("页", 1);
+        rebuild(true);
+        EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VISIBLE);
+        // Shown: stays shown, with the new nodes; nodes added without clearing first too.
+        form->SelectPage("页", 0);
+        rebuild(true);
+        EXPECT_TRUE(IsWindowVisible(tree));
+        rebuild(false);
+        EXPECT_TRUE(IsWindowVisible(tree));
+        EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+        if (behaviours & testsupport::kReportLostSelection) {
+            // Shown when the rebuild starts, hidden by the lost selection's handler meanwhile.
+            auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+            rebuild(true);
+            EXPECT_EQ(form->CurrentPage("页"), 1);
+            EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VISIBLE);
+            EXPECT_TRUE(IsWindowVisible(form->Find("别页")));
+        }
+        testsupport::RestoreTree(tree);
+    }
 }
 
 TEST_F(Toolkit, ModalFormDisablesTheOthersUntilItCloses)
