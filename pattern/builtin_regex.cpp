@@ -311,7 +311,8 @@ private:
             if (!bounded)
                 std::snprintf(buffer, sizeof buffer, "{%u,}", static_cast<unsigned>(low));
             else
-                std::snprintf(buffer, sizeof buffer, "{%u,%u}", static_cast<unsigned>(low), static_cast<unsigned>(high));
+                std::snprintf(buffer, sizeof buffer, "{%u,%u}", static_cast<unsigned>(low),
+                              static_cast<unsigned>(high));
             AppendAscii(out_, buffer);
         }
         if (pos_ < in_.size() && in_[pos_] == u'?') {
@@ -687,8 +688,7 @@ std::shared_ptr<const Pattern> Pattern::Compile(std::u16string_view pattern, Opt
     int error = 0;
     PCRE2_SIZE offset = 0;
     auto code = std::make_unique<Code>();
-    code->code =
-        pcre2_compile_16(Units(*translated), translated->size(), flags, &error, &offset, context.get());
+    code->code = pcre2_compile_16(Units(*translated), translated->size(), flags, &error, &offset, context.get());
     if (!code->code) {
         if (pcre2Error)
             *pcre2Error = error;
@@ -708,8 +708,7 @@ std::optional<MatchList> Pattern::Execute(std::u16string_view subject) const
         return std::nullopt;
     const std::unique_ptr<pcre2_match_data_16, MatchDataDeleter> data(
         pcre2_match_data_create_from_pattern_16(code_->code, nullptr));
-    const std::unique_ptr<pcre2_match_context_16, MatchContextDeleter> context(
-        pcre2_match_context_create_16(nullptr));
+    const std::unique_ptr<pcre2_match_context_16, MatchContextDeleter> context(pcre2_match_context_create_16(nullptr));
     if (!data || !context)
         return std::nullopt;
     pcre2_set_heap_limit_16(context.get(), kHeapLimitKiB);
@@ -730,8 +729,8 @@ std::optional<MatchList> Pattern::Execute(std::u16string_view subject) const
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data.get());
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const PCRE2_SIZE start = ovector[2 * g];
-            groups[g] = start == PCRE2_UNSET ? Span{}
-                                             : Span{static_cast<int>(start), static_cast<int>(ovector[2 * g + 1])};
+            groups[g] =
+                start == PCRE2_UNSET ? Span{} : Span{static_cast<int>(start), static_cast<int>(ovector[2 * g + 1])};
         }
         matches.Append(groups);
         if (!options_.global)

@@ -82,18 +82,18 @@ void CheckAll(const Case (&cases)[N])
 TEST(BuiltinRegex, RefusesWhatTheComponentRefuses)
 {
     const char16_t* const refused[] = {
-        u"(",     u")",      u"a)",     u"(a",     u"\\",      u"a\\",     u"*a",    u"+",      u"?",
-        u"a**",   u"a+*",    u"a*??",   u"a{2}{3}", u"a{2}*",  u"x{3,2}",  u"{2}",   u"a|*b",   u"(*)",
-        u"^*",    u"$+",     u"\\b*",   u"\\B{2}", u"[a",      u"[\\]",    u"[b-a]", u"(?<=a)b", u"(?<!a)b",
-        u"(?i)a", u"(?#x)",  u"(?>a)",  u"(?|a)",  u"(?P<n>a)", u"(?<n>a)", u"(?",    u"(?:a",   u"a{70000}",
+        u"(",     u")",     u"a)",    u"(a",      u"\\",       u"a\\",     u"*a",    u"+",       u"?",
+        u"a**",   u"a+*",   u"a*??",  u"a{2}{3}", u"a{2}*",    u"x{3,2}",  u"{2}",   u"a|*b",    u"(*)",
+        u"^*",    u"$+",    u"\\b*",  u"\\B{2}",  u"[a",       u"[\\]",    u"[b-a]", u"(?<=a)b", u"(?<!a)b",
+        u"(?i)a", u"(?#x)", u"(?>a)", u"(?|a)",   u"(?P<n>a)", u"(?<n>a)", u"(?",    u"(?:a",    u"a{70000}",
     };
     for (const char16_t* p : refused)
         EXPECT_EQ(Pattern::Compile(p, kCaseSensitive), nullptr) << Show(p);
 
     const char16_t* const accepted[] = {
-        u"a{",  u"a{,3}", u"a{x}", u"}",   u"]",     u"{",      u"a{2,}", u"a{0}", u"[]",      u"[^]",
-        u"()",  u"(?:)",  u"a|",   u"|",   u"(?=a)", u"(?=a)*", u"\\1",   u"[\\b]", u"[a-\\d]", u"a{2}?",
-        u"\\c", u"\\x",   u"\\u",  u"\\_", u"\\(*",  u"[(]*",   u"a{1,65535}",
+        u"a{",      u"a{,3}", u"a{x}", u"}",   u"]",   u"{",     u"a{2,}",  u"a{0}", u"[]",
+        u"[^]",     u"()",    u"(?:)", u"a|",  u"|",   u"(?=a)", u"(?=a)*", u"\\1",  u"[\\b]",
+        u"[a-\\d]", u"a{2}?", u"\\c",  u"\\x", u"\\u", u"\\_",   u"\\(*",   u"[(]*", u"a{1,65535}",
     };
     for (const char16_t* p : accepted)
         EXPECT_NE(Pattern::Compile(p, kCaseSensitive), nullptr) << Show(p);
@@ -135,7 +135,8 @@ TEST(BuiltinRegex, ClassEscapesAreAscii)
         {"digits", u"\\d+", kCaseSensitive, u"12\uff13\u0664", "12"},
         {"non-digits", u"\\D", kCaseSensitive, u"1\uff13", "\\uff13"},
         {"word characters", u"\\w+", kCaseSensitive, u"a_Z9\u4e2d\u00e9x", "a_Z9|x"},
-        {"white space", u"\\s", kCaseSensitive, u" \t\n\v\f\r\u3000\u00a0", " |\\u0009|\\u000a|\\u000b|\\u000c|\\u000d"},
+        {"white space", u"\\s", kCaseSensitive, u" \t\n\v\f\r\u3000\u00a0",
+         " |\\u0009|\\u000a|\\u000b|\\u000c|\\u000d"},
         {"not white space", u"\\S", kCaseSensitive, u"\u3000 ", "\\u3000"},
         {"a boundary between a Chinese character and a letter", u"\\ba", kCaseSensitive, u"\u4e2da", "a"},
         {"no boundary between two letters", u"\\Ba", kCaseSensitive, u"ba a", "a"},
