@@ -143,12 +143,18 @@ class Translator {
 public:
     Translator(std::u16string_view in, bool ignoreCase) : in_(in), ignoreCase_(ignoreCase) { }
 
-    std::optional<std::u16string> Run()
+    std::optional<Translation> Run()
     {
         groups_ = CountGroups();
         // What a quantifier here would repeat.
         enum class Before { Nothing, Assertion, Atom, Quantifier } before = Before::Nothing;
-        std::vector<bool> openLookahead;  // one per open group
+        struct Open {
+            bool lookahead;
+            std::size_t start;  // in out_
+        };
+        std::vector<Open> open;
+        // The last lookahead written, while nothing follows it.
+        std::size_t lookaheadStart = 0, lookaheadEnd = std::u16string::npos;
         while (pos_ < in_.size()) {
             const char16_t c = in_[pos_];
             switch (c) {
@@ -162,21 +168,25 @@ public:
                     const char16_t kind = At(2);
                     if (kind != u':' && kind != u'=' && kind != u'!')
                         return std::nullopt;
+                    open.push_back({kind != u':', out_.size()});
                     out_.append(in_.substr(pos_, 3));
-                    openLookahead.push_back(kind != u':');
                     pos_ += 3;
                 } else {
+                    open.push_back({false, out_.size()});
                     out_ += u'(';
-                    openLookahead.push_back(false);
                     ++pos_;
                 }
                 before = Before::Nothing;
                 break;
             case u')':
-                if (openLookahead.empty())
+                if (open.empty())
                     return std::nullopt;
-                openLookahead.pop_back();
                 out_ += u')';
+                if (open.back().lookahead) {
+                    lookaheadStart = open.back().start;
+                    lookaheadEnd = out_.size();
+                }
+                open.pop_back();
                 ++pos_;
                 before = Before::Atom;
                 break;
@@ -191,6 +201,8 @@ public:
             case u'?':
             case u'{': {
                 const std::size_t start = pos_;
+                const std::size_t written = out_.size();
+                const bool afterBackreference = written == backreferenceEnd_;
                 if (!ReadQuantifier()) {
                     // A brace that starts no quantifier is itself.
                     pos_ = start + 1;
@@ -202,6 +214,16 @@ public:
                     return std::nullopt;
                 if (!quantifierOk_)
                     return std::nullopt;
+                interpretOnly_ = interpretOnly_ || afterBackreference;
+                if (written == lookaheadEnd) {
+                    // A repeated lookahead repeats as a group: PCRE2's compiled code mishandles
+                    // some quantified assertions, and a group repeat means the same.
+                    const std::u16string quantifier = out_.substr(written);
+                    out_.resize(written);
+                    out_.insert(lookaheadStart, u"(?:");
+                    out_ += u')';
+                    out_ += quantifier;
+                }
                 before = Before::Quantifier;
                 break;
             }
@@ -229,9 +251,9 @@ public:
                 break;
             }
         }
-        if (!openLookahead.empty())
+        if (!open.empty())
             return std::nullopt;
-        return std::move(out_);
+        return Translation{std::move(out_), interpretOnly_};
     }
 
 private:
@@ -521,6 +543,7 @@ private:
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "\\g{%d}", group);
         AppendAscii(out_, buffer);
+        backreferenceEnd_ = out_.size();
     }
 
     // One item of a class, from pos_ (not on the closing bracket).
@@ -584,13 +607,15 @@ private:
             ClassItem last;
             if (!ReadClassItem(last))
                 return false;
-            if (first.isSet || last.isSet) {
-                // A class escape at either end: no range, the dash is itself.
-                first.isSet ? set.Add(first.set) : set.Add(first.unit, first.unit);
+            if (first.isSet) {
+                // A class escape before the dash: no range, the dash is itself.
+                set.Add(first.set);
                 set.Add(u'-', u'-');
                 last.isSet ? set.Add(last.set) : set.Add(last.unit, last.unit);
                 continue;
             }
+            if (last.isSet)
+                return false;  // a range that ends in a class escape
             if (first.unit > last.unit)
                 return false;
             set.Add(first.unit, last.unit);
@@ -604,6 +629,8 @@ private:
     std::size_t pos_ = 0;
     int groups_ = 0;
     bool quantifierOk_ = true;
+    bool interpretOnly_ = false;
+    std::size_t backreferenceEnd_ = std::u16string::npos;  // where the last backreference ends in out_
     std::u16string out_;
 };
 
@@ -627,7 +654,7 @@ constexpr std::uint32_t kMatchLimit = 10000000;
 
 }  // namespace
 
-std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool ignoreCase)
+std::optional<Translation> TranslatePattern(std::u16string_view pattern, bool ignoreCase)
 {
     return Translator(pattern, ignoreCase).Run();
 }
@@ -664,7 +691,7 @@ std::shared_ptr<const Pattern> Pattern::Compile(std::u16string_view pattern, Opt
 {
     if (pcre2Error)
         *pcre2Error = 0;
-    const std::optional<std::u16string> translated = TranslatePattern(pattern, options.ignoreCase);
+    const std::optional<Translation> translated = TranslatePattern(pattern, options.ignoreCase);
     if (!translated)
         return nullptr;
 
@@ -688,7 +715,8 @@ std::shared_ptr<const Pattern> Pattern::Compile(std::u16string_view pattern, Opt
     int error = 0;
     PCRE2_SIZE offset = 0;
     auto code = std::make_unique<Code>();
-    code->code = pcre2_compile_16(Units(*translated), translated->size(), flags, &error, &offset, context.get());
+    code->code =
+        pcre2_compile_16(Units(translated->pattern), translated->pattern.size(), flags, &error, &offset, context.get());
     if (!code->code) {
         if (pcre2Error)
             *pcre2Error = error;
@@ -697,7 +725,7 @@ std::shared_ptr<const Pattern> Pattern::Compile(std::u16string_view pattern, Opt
 
     std::uint32_t captures = 0;
     pcre2_pattern_info_16(code->code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    const bool jitted = pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE) == 0;
+    const bool jitted = !translated->interpretOnly && pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE) == 0;
     return std::shared_ptr<const Pattern>(new Pattern(std::move(code), options, static_cast<int>(captures), jitted));
 }
 

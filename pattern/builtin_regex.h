@@ -16,7 +16,8 @@
 //   the empty text;
 // - groups (...), (?:...), lookaheads (?=...) and (?!...); quantifiers * + ? {n} {n,} {n,m}, each
 //   lazy with a following "?"; a "{" that starts no quantifier is a literal;
-// - classes with ranges and class escapes; [] matches nothing and [^] any character;
+// - classes with ranges and class escapes; [] matches nothing and [^] any character; a dash after
+//   a class escape stands for itself, a range may not end in one;
 // - global runs find every match from left to right; after an empty match the search goes on one
 //   unit further, so it never stops on one place.
 #pragma once
@@ -36,9 +37,16 @@ struct Options {
     bool global = false;
 };
 
-// The pattern in PCRE2's syntax (to be compiled with the options Pattern uses), or nothing when
-// the component refuses it.
-std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool ignoreCase);
+// A pattern in PCRE2's syntax, to be compiled with the options Pattern uses.
+struct Translation {
+    std::u16string pattern;
+    // PCRE2's compiled code fails a repeated backreference to a group that took no part (which
+    // must match the empty text, as its interpreter does); such patterns run on the interpreter.
+    bool interpretOnly = false;
+};
+
+// Nothing when the component refuses the pattern.
+std::optional<Translation> TranslatePattern(std::u16string_view pattern, bool ignoreCase);
 
 // A span of the subject in UTF-16 units; start -1 for a capture group that took no part.
 struct Span {

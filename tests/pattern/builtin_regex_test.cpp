@@ -36,7 +36,7 @@ std::string Show(std::u16string_view text)
 }
 
 // Every match's text, then each of its groups' texts in brackets ("-" for a group that took no
-// part), joined with "|".
+// part), joined with "|"; "none" without a match.
 std::string Matches(std::u16string_view pattern, Options options, std::u16string_view subject)
 {
     const auto compiled = Pattern::Compile(pattern, options);
@@ -45,6 +45,8 @@ std::string Matches(std::u16string_view pattern, Options options, std::u16string
     const std::optional<MatchList> list = compiled->Execute(subject);
     if (!list)
         return "gave up";
+    if (list->Count() == 0)
+        return "none";
     std::string out;
     for (int i = 0; i < list->Count(); ++i) {
         if (i)
@@ -82,10 +84,10 @@ void CheckAll(const Case (&cases)[N])
 TEST(BuiltinRegex, RefusesWhatTheComponentRefuses)
 {
     const char16_t* const refused[] = {
-        u"(",     u")",     u"a)",    u"(a",      u"\\",       u"a\\",     u"*a",    u"+",       u"?",
-        u"a**",   u"a+*",   u"a*??",  u"a{2}{3}", u"a{2}*",    u"x{3,2}",  u"{2}",   u"a|*b",    u"(*)",
-        u"^*",    u"$+",    u"\\b*",  u"\\B{2}",  u"[a",       u"[\\]",    u"[b-a]", u"(?<=a)b", u"(?<!a)b",
-        u"(?i)a", u"(?#x)", u"(?>a)", u"(?|a)",   u"(?P<n>a)", u"(?<n>a)", u"(?",    u"(?:a",    u"a{70000}",
+        u"(",     u")",        u"a)",      u"(a",    u"\\",     u"a\\",      u"*a",      u"+",     u"?",     u"a**",
+        u"a+*",   u"a*??",     u"a{2}{3}", u"a{2}*", u"x{3,2}", u"{2}",      u"a|*b",    u"(*)",   u"^*",    u"$+",
+        u"\\b*",  u"\\B{2}",   u"[a",      u"[\\]",  u"[b-a]",  u"(?<=a)b",  u"(?<!a)b", u"(?i)a", u"(?#x)", u"(?>a)",
+        u"(?|a)", u"(?P<n>a)", u"(?<n>a)", u"(?",    u"(?:a",   u"a{70000}", u"[a-\\d]",
     };
     for (const char16_t* p : refused)
         EXPECT_EQ(Pattern::Compile(p, kCaseSensitive), nullptr) << Show(p);
@@ -93,7 +95,7 @@ TEST(BuiltinRegex, RefusesWhatTheComponentRefuses)
     const char16_t* const accepted[] = {
         u"a{",      u"a{,3}", u"a{x}", u"}",   u"]",   u"{",     u"a{2,}",  u"a{0}", u"[]",
         u"[^]",     u"()",    u"(?:)", u"a|",  u"|",   u"(?=a)", u"(?=a)*", u"\\1",  u"[\\b]",
-        u"[a-\\d]", u"a{2}?", u"\\c",  u"\\x", u"\\u", u"\\_",   u"\\(*",   u"[(]*", u"a{1,65535}",
+        u"[\\d-a]", u"a{2}?", u"\\c",  u"\\x", u"\\u", u"\\_",   u"\\(*",   u"[(]*", u"a{1,65535}",
     };
     for (const char16_t* p : accepted)
         EXPECT_NE(Pattern::Compile(p, kCaseSensitive), nullptr) << Show(p);
@@ -104,9 +106,9 @@ TEST(BuiltinRegex, LinesAndAnchors)
     const Case cases[] = {
         {"dot stops only at a line feed", u".", kCaseSensitive, u"a\r\nb", "a|\\u000d|b"},
         {"dollar only at the very end", u"a$", kCaseSensitive, u"a\na", "a"},
-        {"dollar not before a final line feed", u"a$", kCaseSensitive, u"a\n", ""},
+        {"dollar not before a final line feed", u"a$", kCaseSensitive, u"a\n", "none"},
         {"multi-line dollar before each line feed", u"a$", kMultiline, u"a\na\n", "a|a"},
-        {"multi-line dollar not before a lone CR", u"a$", kMultiline, u"a\rb", ""},
+        {"multi-line dollar not before a lone CR", u"a$", kMultiline, u"a\rb", "none"},
         {"caret only at the start", u"^b", kCaseSensitive, u"b\nb", "b"},
         {"multi-line caret after each line feed", u"^b", kMultiline, u"b\nb\rb", "b|b"},
         {"multi-line caret after a final line feed", u"^", kMultiline, u"a\n", "|"},
@@ -184,10 +186,15 @@ TEST(BuiltinRegex, GroupsAndBackreferences)
         {"else one digit and a literal", u"(a)\\10", kCaseSensitive, u"aa0", "aa0[a]"},
         {"forward reference matches empty", u"\\1(a)", kCaseSensitive, u"a", "a[a]"},
         {"unset group matches empty", u"(a)?b\\1", kCaseSensitive, u"b", "b[-]"},
+        {"repeated, too", u"(a)?b\\1+c", kCaseSensitive, u"bc", "bc[-]"},
+        {"inside its own group", u"(\\1{1,}a)", kCaseSensitive, u"aa", "a[a]|a[a]"},
         {"group that took no part", u"(a)|(b)", kCaseSensitive, u"b", "b[-][b]"},
         {"non-capturing", u"(?:a)(b)", kCaseSensitive, u"ab", "ab[b]"},
         {"lookahead", u"a(?=b)", kCaseSensitive, u"acab", "a"},
         {"negative lookahead", u"a(?!b)", kCaseSensitive, u"abac", "a"},
+        {"lookahead repeated no times", u"(?=a|^b){0}$", kFirstOnly, u"x", ""},
+        {"lookahead repeated twice", u"(?=x)+x{1}", kFirstOnly, u"x", "x"},
+        {"optional lookahead", u"(?=(a))?.", kFirstOnly, u"b", "b[-]"},
         {"lazy capture between markers", u">(.*?)<", kCaseSensitive, u"<a>x<b><c>y\n<", ">x<[x]|><[]"},
         {"lazy counted", u"a{2,}?", kCaseSensitive, u"aaaaa", "aa|aa"},
     };
@@ -197,7 +204,7 @@ TEST(BuiltinRegex, GroupsAndBackreferences)
 TEST(BuiltinRegex, Classes)
 {
     const Case cases[] = {
-        {"empty class matches nothing", u"a[]", kCaseSensitive, u"a]", ""},
+        {"empty class matches nothing", u"a[]", kCaseSensitive, u"a]", "none"},
         {"negated empty class matches anything", u"[^]", kCaseSensitive, u"\n", "\\u000a"},
         {"dash at the end", u"[a-]+", kCaseSensitive, u"-a-", "-a-"},
         {"range", u"[\\x41-\\x43]+", kCaseSensitive, u"ABCD", "ABC"},
@@ -220,9 +227,9 @@ TEST(BuiltinRegex, IgnoringCaseFoldsEveryCasedCharacter)
         {"Greek", u"\u03b1", kIgnoreCase, u"\u0391", "\\u0391"},
         {"Cyrillic", u"\u0430", kIgnoreCase, u"\u0410", "\\u0410"},
         {"Roman numerals", u"\u2170", kIgnoreCase, u"\u2160", "\\u2160"},
-        {"not when case-sensitive", u"\uff41", kCaseSensitive, u"\uff21", ""},
+        {"not when case-sensitive", u"\uff41", kCaseSensitive, u"\uff21", "none"},
         {"the Kelvin sign is itself", u"\u212a", kIgnoreCase, u"kK\u212a", "\\u212a"},
-        {"in a class too", u"[\u212a]", kIgnoreCase, u"kK\u212a", ""},
+        {"in a class too", u"[\u212a]", kIgnoreCase, u"kK\u212a", "none"},
         {"negated class keeps k", u"[^\u212a]", kIgnoreCase, u"k", "k"},
     };
     CheckAll(cases);
@@ -249,7 +256,7 @@ TEST(BuiltinRegex, CaseFoldingMatchesUpperCasing)
         const std::u16string pattern(1, static_cast<char16_t>(c));
         const std::u16string subject(1, static_cast<char16_t>(other));
         const bool expected = fold(c) == fold(other);
-        EXPECT_EQ(Matches(pattern, kIgnoreCase, subject) != "", expected) << Show(pattern) << " " << Show(subject);
+        EXPECT_EQ(Matches(pattern, kIgnoreCase, subject) != "none", expected) << Show(pattern) << " " << Show(subject);
         ++checked;
     }
     EXPECT_GT(checked, 1000);
