@@ -5,13 +5,15 @@
 
 namespace app {
 
+using namespace about_controls;
+
 namespace {
 
 // One paragraph, indented by two ideographic spaces, cut into lines with an empty line between.
-constexpr const char* kIntroduction = "　　Jorvane是Jorvane论坛联合合作团队精心打造的一款\r\n\r\n"
-                                      "多功能Photoshop网络资源程序。它从网络上收集了大量热门、\r\n\r\n"
-                                      "经典的Photoshop有声教程，所有视频教程均可在线观看，无需\r\n\r\n"
-                                      "下载，让您随时随地轻松学习Photoshop。";
+constexpr const char* kIntroductionText = "　　Jorvane是Jorvane论坛联合合作团队精心打造的一款\r\n\r\n"
+                                          "多功能Photoshop网络资源程序。它从网络上收集了大量热门、\r\n\r\n"
+                                          "经典的Photoshop有声教程，所有视频教程均可在线观看，无需\r\n\r\n"
+                                          "下载，让您随时随地轻松学习Photoshop。";
 
 constexpr const char* kForumName = "Jorvane论坛";
 
@@ -20,15 +22,15 @@ ui::FormSpec MakeAboutWindowForm()
     using ui::Kind;
     ui::FormSpec form{.name = kAboutWindow, .width = 380, .height = 250};
     auto& c = form.controls;
-    c.push_back({.name = "外形框1", .kind = Kind::FrameBox, .rect = {0, 0, 380, 250}, .background = ui::kMaroon});
-    c.push_back(WhiteLabel("透明标签1", "外形框1", {8, 3, 60, 24}, "关于我们", {14}));
-    c.push_back(TitleButton("超级按钮1", "外形框1", {345, 0, 30, 25}, "×", "关闭程序", 16, kRed));
-    ui::ControlSpec introduction = WhiteLabel("软件介绍", "外形框1", {10, 40, 350, 120}, kIntroduction, {});
+    c.push_back({.name = kBack, .kind = Kind::FrameBox, .rect = {0, 0, 380, 250}, .background = ui::kMaroon});
+    c.push_back(WhiteLabel(kTitle, kBack, {8, 3, 60, 24}, "关于我们", {14}));
+    c.push_back(TitleButton(kCloseButton, kBack, {345, 0, 30, 25}, "×", "关闭程序", 16, kRed));
+    ui::ControlSpec introduction = WhiteLabel(kIntroduction, kBack, {10, 40, 350, 120}, kIntroductionText, {});
     introduction.wordWrap = true;
     c.push_back(introduction);
-    c.push_back(WhiteLabel("版本说明", "外形框1", {10, 170, 350, 24}, "Jorvane版本：Bate（目前已是最新版本）", {}));
-    c.push_back(WhiteLabel("版权说明", "外形框1", {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
-    c.push_back(WhiteLabel("特别鸣谢", "外形框1", {10, 218, 350, 24},
+    c.push_back(WhiteLabel(kVersionLine, kBack, {10, 170, 350, 24}, "Jorvane版本：Bate（目前已是最新版本）", {}));
+    c.push_back(WhiteLabel(kRightsLine, kBack, {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
+    c.push_back(WhiteLabel(kThanksLine, kBack, {10, 218, 350, 24},
                            std::string("特别鸣谢：") + kForumName + "（国内领先免费自学才成论坛）", {}));
     return form;
 }
@@ -43,7 +45,7 @@ const ui::FormSpec& AboutWindowForm()
 
 std::vector<ui::HandlerSpec> AboutWindowHandlers()
 {
-    return {{"超级按钮1", ui::Event::Clicked, [](ui::Form& form) { form.RequestDestroy(); }}};
+    return {{kCloseButton, ui::Event::Clicked, [](ui::Form& form) { form.RequestDestroy(); }}};
 }
 
 void OpenAboutWindow()

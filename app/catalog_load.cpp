@@ -9,10 +9,11 @@
 
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/main_window.h"
 #include "app/main_window_hooks.h"
 #include "app/web_server.h"
-#include "catalog/text.h"
 #include "net/http.h"
+#include "text/text.h"
 #include "ui/form.h"
 
 namespace app {
@@ -33,7 +34,7 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return DefWindowProcW(window, message, wParam, lParam);
     std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
     CatalogText = std::move(*text);
-    if (ui::Form* mainWindow = ui::FindOpenForm("MainWindow"))
+    if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
         RebuildCategoryTree(*mainWindow);
     return 0;
 }

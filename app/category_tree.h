@@ -1,6 +1,8 @@
 // The category tree of MainWindow's tutorial page.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -11,7 +13,7 @@ namespace app {
 
 // Rebuilds the tree from CatalogText's category index, in document order. Selects nothing.
 void RebuildCategoryTree(ui::Form& mainWindow);
-// The exact text of the selected node; empty when no node is selected.
-std::string SelectedCategoryName(ui::Form& mainWindow);
+// The exact text of the node a selection event carries; empty for none.
+std::string CategoryName(std::optional<std::intptr_t> node);
 
 }  // namespace app

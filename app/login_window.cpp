@@ -6,9 +6,9 @@
 
 namespace app {
 
-namespace {
+using namespace login_controls;
 
-constexpr const char* kBack = "背景2";
+namespace {
 
 ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
 {
@@ -48,22 +48,24 @@ ui::FormSpec MakeLoginWindowForm()
     auto& c = form.controls;
     // Overhangs the window; only the part inside it shows.
     c.push_back({.name = kBack, .kind = Kind::FrameBox, .rect = {0, -8, 344, 256}, .background = ui::kMaroon});
+    c.push_back({.name = kLogo, .kind = Kind::Picture, .parent = kBack, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
+    c.push_back(WhiteLabel(kTitle, kBack, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
+    c.push_back(TitleButton(kCloseButton, kBack, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
+    c.push_back(WhiteLabel(kAccountLabel, kBack, {26, 56, 40, 24}, "账 号 ：", {14}));
     c.push_back(
-        {.name = "图片框1", .kind = Kind::Picture, .parent = kBack, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
-    c.push_back(WhiteLabel("透明标签4", kBack, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
-    c.push_back(TitleButton("自绘皮肤_关闭1", kBack, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
-    c.push_back(WhiteLabel("透明标签1", kBack, {26, 56, 40, 24}, "账 号 ：", {14}));
-    c.push_back(
-        {.name = "图片框2", .kind = Kind::Picture, .parent = kBack, .rect = {61, 61, 22, 20}, .image = IDR_ACCOUNT});
-    c.push_back(Field("编辑框1", {88, 56, 160, 24}, 0));
-    c.push_back(Link("透明标签3", {256, 56, 72, 24}, "忘记密码?"));
-    c.push_back(WhiteLabel("透明标签2", kBack, {26, 103, 40, 24}, "密 码 ：", {14}));
-    c.push_back(
-        {.name = "图片框3", .kind = Kind::Picture, .parent = kBack, .rect = {62, 106, 20, 20}, .image = IDR_PASSWORD});
-    c.push_back(Field("编辑框2", {88, 103, 160, 24}, '*'));
-    c.push_back(Link("透明标签5", {258, 104, 72, 24}, "申请账号"));
-    c.push_back(WideButton("按钮背景5", 34, "登 陆"));
-    c.push_back(WideButton("按钮背景1", 199, "退 出"));
+        {.name = kAccountIcon, .kind = Kind::Picture, .parent = kBack, .rect = {61, 61, 22, 20}, .image = IDR_ACCOUNT});
+    c.push_back(Field(kAccountField, {88, 56, 160, 24}, 0));
+    c.push_back(Link(kForgotLink, {256, 56, 72, 24}, "忘记密码?"));
+    c.push_back(WhiteLabel(kPasswordLabel, kBack, {26, 103, 40, 24}, "密 码 ：", {14}));
+    c.push_back({.name = kPasswordIcon,
+                 .kind = Kind::Picture,
+                 .parent = kBack,
+                 .rect = {62, 106, 20, 20},
+                 .image = IDR_PASSWORD});
+    c.push_back(Field(kPasswordField, {88, 103, 160, 24}, '*'));
+    c.push_back(Link(kApplyLink, {258, 104, 72, 24}, "申请账号"));
+    c.push_back(WideButton(kLoginButton, 34, "登 陆"));
+    c.push_back(WideButton(kQuitButton, 199, "退 出"));
     return form;
 }
 
@@ -83,8 +85,8 @@ const ui::FormSpec& LoginWindowForm()
 std::vector<ui::HandlerSpec> LoginWindowHandlers()
 {
     return {
-        {"自绘皮肤_关闭1", ui::Event::Clicked, &Close},
-        {"按钮背景1", ui::Event::Clicked, &Close},
+        {kCloseButton, ui::Event::Clicked, &Close},
+        {kQuitButton, ui::Event::Clicked, &Close},
     };
 }
 

@@ -12,6 +12,8 @@
 
 namespace app {
 
+using namespace main_controls;
+
 namespace {
 
 using ui::Kind;
@@ -23,7 +25,7 @@ ui::ControlSpec FeatureButton(std::string name, int x, int image)
 {
     return {.name = std::move(name),
             .kind = Kind::ImageButton,
-            .parent = "背景1",
+            .parent = kHeader,
             .rect = {x, 30, 56, 56},
             .colours = AllColours(kMaroon),
             .image = image};
@@ -43,7 +45,7 @@ ui::ControlSpec PageButton(std::string name, int page)
 
 ui::ControlSpec FooterLabel(std::string name, ui::Rect rect, std::string text)
 {
-    return WhiteLabel(std::move(name), "当前在线人数", rect, std::move(text), {12});
+    return WhiteLabel(std::move(name), kFooter, rect, std::move(text), {12});
 }
 
 ui::FormSpec MakeMainWindowForm()
@@ -51,29 +53,29 @@ ui::FormSpec MakeMainWindowForm()
     ui::FormSpec form{.name = kMainWindow, .width = 776, .height = 510, .icon = IDI_APP, .background = kMaroon};
     auto& c = form.controls;
     // Header.
-    c.push_back({.name = "背景1", .kind = Kind::FrameBox, .rect = {0, 0, 776, 96}, .background = kMaroon});
-    c.push_back({.name = "logo", .kind = Kind::Picture, .parent = "背景1", .rect = {4, 4, 16, 16}, .image = IDR_LOGO});
-    c.push_back(WhiteLabel("标题标签", "背景1", {27, 0, 128, 24}, "JorvaneBeta", {14, true}));
-    c.push_back({.name = "自绘皮肤_皮肤",
+    c.push_back({.name = kHeader, .kind = Kind::FrameBox, .rect = {0, 0, 776, 96}, .background = kMaroon});
+    c.push_back({.name = kLogo, .kind = Kind::Picture, .parent = kHeader, .rect = {4, 4, 16, 16}, .image = IDR_LOGO});
+    c.push_back(WhiteLabel(kTitle, kHeader, {27, 0, 128, 24}, "JorvaneBeta", {14, true}));
+    c.push_back({.name = kSkinButton,
                  .kind = Kind::ImageButton,
-                 .parent = "背景1",
+                 .parent = kHeader,
                  .rect = {648, 0, 22, 22},
                  .colours = AllColours(kMaroon),
                  .image = IDR_SKIN});
-    c.push_back(TitleButton("自绘皮肤_帮助", "背景1", {679, 0, 30, 25}, "?", "帮助", 14, kPink));
-    c.push_back(TitleButton("自绘皮肤_最小化1", "背景1", {711, 0, 30, 25}, "—", "最小化", 9, kPink));
-    c.push_back(TitleButton("自绘皮肤_关闭1", "背景1", {741, 0, 30, 25}, "×", "关闭程序", 16, kRed));
-    c.push_back(FeatureButton("主页", 15, IDR_NAV_HOME));
-    c.push_back(FeatureButton("视频教程", 103, IDR_NAV_VIDEO));
-    c.push_back(FeatureButton("资源下载", 190, IDR_NAV_DOWNLOAD));
-    c.push_back(FeatureButton("一键手绘", 275, IDR_NAV_SKETCH));
-    c.push_back(FeatureButton("作品欣赏", 360, IDR_NAV_GALLERY));
-    c.push_back(FeatureButton("共享周边", 445, IDR_NAV_SHARE));
-    c.push_back(FeatureButton("直播间", 530, IDR_NAV_LIVE));
-    c.push_back(FeatureButton("在线求助", 615, IDR_NAV_HELP));
-    c.push_back(FeatureButton("更多应用", 700, IDR_NAV_MORE));
+    c.push_back(TitleButton(kHelpButton, kHeader, {679, 0, 30, 25}, "?", "帮助", 14, kPink));
+    c.push_back(TitleButton(kMinimiseButton, kHeader, {711, 0, 30, 25}, "—", "最小化", 9, kPink));
+    c.push_back(TitleButton(kCloseButton, kHeader, {741, 0, 30, 25}, "×", "关闭程序", 16, kRed));
+    c.push_back(FeatureButton(kHomeButton, 15, IDR_NAV_HOME));
+    c.push_back(FeatureButton(kVideoButton, 103, IDR_NAV_VIDEO));
+    c.push_back(FeatureButton(kDownloadButton, 190, IDR_NAV_DOWNLOAD));
+    c.push_back(FeatureButton(kSketchButton, 275, IDR_NAV_SKETCH));
+    c.push_back(FeatureButton(kGalleryButton, 360, IDR_NAV_GALLERY));
+    c.push_back(FeatureButton(kShareButton, 445, IDR_NAV_SHARE));
+    c.push_back(FeatureButton(kLiveButton, 530, IDR_NAV_LIVE));
+    c.push_back(FeatureButton(kAskButton, 615, IDR_NAV_HELP));
+    c.push_back(FeatureButton(kMoreButton, 700, IDR_NAV_MORE));
     // Created hidden; nothing in the program shows it.
-    c.push_back({.name = "自绘皮肤_登陆",
+    c.push_back({.name = kLoginButton,
                  .kind = Kind::ImageButton,
                  .rect = {593, 0, 48, 25},
                  .text = "登 陆",
@@ -82,19 +84,16 @@ ui::FormSpec MakeMainWindowForm()
                  .toolTip = "登陆软件",
                  .visible = false});
     // Work area.
-    c.push_back({.name = "自绘皮肤_窗口背景",
+    c.push_back({.name = kWorkArea,
                  .kind = Kind::FrameBox,
                  .rect = {0, 96, 776, 385},
                  .background = kWhite,
                  .outlineWidth = 2,
                  .outlineColour = kMaroon});
-    c.push_back({.name = kPages,
-                 .kind = Kind::PageContainer,
-                 .parent = "自绘皮肤_窗口背景",
-                 .rect = {2, 2, 771, 380},
-                 .pageCount = 16});
-    c.push_back(PageButton("PS教程", 1));
-    c.push_back({.name = "树型框_教程目录",
+    c.push_back(
+        {.name = kPages, .kind = Kind::PageContainer, .parent = kWorkArea, .rect = {2, 2, 771, 380}, .pageCount = 16});
+    c.push_back(PageButton(kTutorialsButton, 1));
+    c.push_back({.name = kCategoryTree,
                  .kind = Kind::Tree,
                  .parent = kPages,
                  .rect = {1, 2, 220, 355},
@@ -104,21 +103,21 @@ ui::FormSpec MakeMainWindowForm()
                  .image = IDR_TREE_IMAGES,
                  .imageWidth = 16,
                  .imageHeight = 15});
-    c.push_back({.name = "搜索",
+    c.push_back({.name = kSearchFrame,
                  .kind = Kind::FrameBox,
                  .parent = kPages,
                  .rect = {1, 357, 220, 23},
                  .page = 2,
                  .background = kMaroon});
-    c.push_back({.name = "编辑框_搜索",
+    c.push_back({.name = kSearchBox,
                  .kind = Kind::Edit,
-                 .parent = "搜索",
+                 .parent = kSearchFrame,
                  .rect = {1, 1, 218, 21},
                  .text = "请输入搜索关键字",
                  .textColour = ui::Rgb(192, 192, 192),
                  .background = kWhite,
                  .align = ui::Align::Center});
-    c.push_back({.name = "教程超级列表框",
+    c.push_back({.name = kTutorialList,
                  .kind = Kind::ReportList,
                  .parent = kPages,
                  .rect = {222, 2, 550, 380},
@@ -128,20 +127,17 @@ ui::FormSpec MakeMainWindowForm()
                  .background = kWhite,
                  .columns = {{"序号", 40}, {"教程名字", 333}, {"教程来源", 80}, {"独立代号", 80}}});
     c.push_back(
-        {.name = "屏蔽列表头标签", .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
-    c.push_back(PageButton("PS资源", 3));
-    c.push_back(PageButton("PS作品", 4));
-    c.push_back(PageButton("PS求助", 5));
+        {.name = kListHeaderCover, .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
+    c.push_back(PageButton(kResourcesButton, 3));
+    c.push_back(PageButton(kWorksButton, 4));
+    c.push_back(PageButton(kAskBoardButton, 5));
     // Footer.
-    c.push_back({.name = "当前在线人数",
-                 .kind = Kind::FrameBox,
-                 .rect = {0, 480, 777, 32},
-                 .background = kMaroon,
-                 .fill = kMaroon});
-    c.push_back(FooterLabel("透明标签1", {8, 6, 130, 20}, "当前在线人数：统计中..."));
-    c.push_back(FooterLabel("当前版本", {606, 6, 59, 20}, "当前版本："));
-    c.push_back(FooterLabel("版本号标签", {667, 6, 29, 20}, "Beta"));
-    ui::ControlSpec check = FooterLabel("检测最新版本", {700, 6, 74, 16}, "检测最新版本");
+    c.push_back(
+        {.name = kFooter, .kind = Kind::FrameBox, .rect = {0, 480, 777, 32}, .background = kMaroon, .fill = kMaroon});
+    c.push_back(FooterLabel(kOnlineLabel, {8, 6, 130, 20}, "当前在线人数：统计中..."));
+    c.push_back(FooterLabel(kVersionCaption, {606, 6, 59, 20}, "当前版本："));
+    c.push_back(FooterLabel(kVersionLabel, {667, 6, 29, 20}, "Beta"));
+    ui::ControlSpec check = FooterLabel(kCheckVersionLink, {700, 6, 74, 16}, "检测最新版本");
     check.font.underline = true;
     check.handCursor = true;
     c.push_back(check);
@@ -185,33 +181,33 @@ std::vector<ui::HandlerSpec> MainWindowHandlers()
     auto page = [](int n) { return [n](ui::Form& form) { SelectPage(form, n); }; };
     return {
         {"", Event::Created, &Created},
-        {"主页", Event::Clicked, page(0)},
-        {"视频教程", Event::Clicked, page(1)},
-        {"PS教程", Event::Clicked,
+        {kHomeButton, Event::Clicked, page(0)},
+        {kVideoButton, Event::Clicked, page(1)},
+        {kTutorialsButton, Event::Clicked,
          [](ui::Form& form) {
              SelectPage(form, 2);
              StartCatalogLoad(form);
          }},
-        {"资源下载", Event::Clicked, page(3)},
-        {"作品欣赏", Event::Clicked, page(4)},
-        {"在线求助", Event::Clicked, page(5)},
-        {"PS资源", Event::Clicked, [](ui::Form&) { OpenBoard(kBoardResources); }},
-        {"PS作品", Event::Clicked, [](ui::Form&) { OpenBoard(kBoardWorks); }},
-        {"PS求助", Event::Clicked, [](ui::Form&) { OpenBoard(kBoardHelp); }},
-        {"一键手绘", Event::Clicked, &ComingSoon},
-        {"共享周边", Event::Clicked, &ComingSoon},
-        {"直播间", Event::Clicked, &ComingSoon},
-        {"更多应用", Event::Clicked, &ComingSoon},
-        {"自绘皮肤_皮肤", Event::Clicked, &ComingSoon},
-        {"自绘皮肤_帮助", Event::Clicked, [](ui::Form&) { OpenAboutWindow(); }},
-        {"检测最新版本", Event::MouseDown, [](ui::Form&) { OpenAboutWindow(); }},
-        {"自绘皮肤_登陆", Event::Clicked, [](ui::Form&) { OpenLoginWindow(); }},
-        {"自绘皮肤_最小化1", Event::Clicked, [](ui::Form& form) { ShowWindow(form.Window(), SW_MINIMIZE); }},
-        {"自绘皮肤_关闭1", Event::Clicked, [](ui::Form&) { EndProgram(0); }},
-        {"树型框_教程目录", Event::SelectionChanged, &CategorySelectionChanged},
-        {"教程超级列表框", Event::RowActivated, &TutorialRowActivated},
-        {"编辑框_搜索", Event::TextChanged, &SearchTextChanged},
-        {"编辑框_搜索", Event::GotFocus, &SearchGotFocus},
+        {kDownloadButton, Event::Clicked, page(3)},
+        {kGalleryButton, Event::Clicked, page(4)},
+        {kAskButton, Event::Clicked, page(5)},
+        {kResourcesButton, Event::Clicked, [](ui::Form&) { OpenBoard(kBoardResources); }},
+        {kWorksButton, Event::Clicked, [](ui::Form&) { OpenBoard(kBoardWorks); }},
+        {kAskBoardButton, Event::Clicked, [](ui::Form&) { OpenBoard(kBoardHelp); }},
+        {kSketchButton, Event::Clicked, &ComingSoon},
+        {kShareButton, Event::Clicked, &ComingSoon},
+        {kLiveButton, Event::Clicked, &ComingSoon},
+        {kMoreButton, Event::Clicked, &ComingSoon},
+        {kSkinButton, Event::Clicked, &ComingSoon},
+        {kHelpButton, Event::Clicked, [](ui::Form&) { OpenAboutWindow(); }},
+        {kCheckVersionLink, Event::MouseDown, [](ui::Form&) { OpenAboutWindow(); }},
+        {kLoginButton, Event::Clicked, [](ui::Form&) { OpenLoginWindow(); }},
+        {kMinimiseButton, Event::Clicked, [](ui::Form& form) { ShowWindow(form.Window(), SW_MINIMIZE); }},
+        {kCloseButton, Event::Clicked, [](ui::Form&) { EndProgram(0); }},
+        {kCategoryTree, Event::SelectionChanged, &CategorySelectionChanged},
+        {kTutorialList, Event::RowActivated, &TutorialRowActivated},
+        {kSearchBox, Event::TextChanged, &SearchTextChanged},
+        {kSearchBox, Event::GotFocus, &SearchGotFocus},
     };
 }
 

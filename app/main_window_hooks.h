@@ -5,7 +5,8 @@
 
 namespace ui {
 class Form;
-}
+struct EventArgs;
+}  // namespace ui
 
 namespace app {
 
@@ -13,7 +14,7 @@ namespace app {
 void RunVersionCheck(ui::Form& mainWindow);
 // After `PS教程` has selected the tutorial page.
 void StartCatalogLoad(ui::Form& mainWindow);
-void CategorySelectionChanged(ui::Form& mainWindow);
+void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args);
 void TutorialRowActivated(ui::Form& mainWindow);
 void SearchTextChanged(ui::Form& mainWindow);
 void SearchGotFocus(ui::Form& mainWindow);

@@ -1,7 +1,7 @@
 #include "app/player_slot.h"
 
 #include "player/flash_host/flash_module_block.h"
-#include "player/flash_host/flash_player.h"
+#include "player/flash_player.h"
 
 namespace app {
 

@@ -9,6 +9,8 @@
 
 namespace app {
 
+using namespace player_controls;
+
 namespace {
 
 ui::FormSpec MakePlayerWindowForm()
@@ -16,29 +18,24 @@ ui::FormSpec MakePlayerWindowForm()
     using ui::Kind;
     ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
     auto& c = form.controls;
-    c.push_back({.name = "屏蔽视频外链原视频1",
-                 .kind = Kind::FrameBox,
-                 .rect = {780, 555, 220, 32},
-                 .background = ui::kMaroon});
-    c.push_back({.name = "播放地址",
+    c.push_back({.name = kLinkCover1, .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
+    c.push_back({.name = kAddressLabel,
                  .kind = Kind::Label,
                  .rect = {8, 592, 784, 25},
                  .textColour = ui::kBlack,
                  .visible = false});
-    c.push_back(
-        {.name = "屏蔽视频外链原视频", .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
-    c.push_back(
-        {.name = "屏蔽视频广告点击", .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
-    c.push_back({.name = "开始播放_超级按钮",
+    c.push_back({.name = kLinkCover, .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
+    c.push_back({.name = kAdCover, .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
+    c.push_back({.name = kStartButton,
                  .kind = Kind::ImageButton,
-                 .parent = "屏蔽视频广告点击",
+                 .parent = kAdCover,
                  .rect = {249, 175, 500, 300},
                  .text = "点击我马上开始学习吧",
                  .font = {16, true},
                  .systemColours = true,
                  .handCursor = true});
-    c.push_back(WhiteLabel("播放窗口标题", "屏蔽视频广告点击", {5, 0, 70, 24}, "正在播放：", {14}));
-    c.push_back(TitleButton("自绘皮肤_关闭", "屏蔽视频广告点击", {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
+    c.push_back(WhiteLabel(kTitle, kAdCover, {5, 0, 70, 24}, "正在播放：", {14}));
+    c.push_back(TitleButton(kCloseButton, kAdCover, {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
     return form;
 }
 
@@ -51,8 +48,8 @@ void CreateControl(ui::Form& window)
 
 void StartPlayback(ui::Form& window)
 {
-    PlayerMovie(window.Text("播放地址"));
-    if (HWND button = window.Find("开始播放_超级按钮"))
+    PlayerMovie(window.Text(kAddressLabel));
+    if (HWND button = window.Find(kStartButton))
         ShowWindow(button, SW_HIDE);
 }
 
@@ -77,8 +74,8 @@ std::vector<ui::HandlerSpec> PlayerWindowHandlers()
 {
     return {
         {"", ui::Event::Created, &CreateControl},
-        {"开始播放_超级按钮", ui::Event::Clicked, &StartPlayback},
-        {"自绘皮肤_关闭", ui::Event::Clicked, &CloseAndReturn},
+        {kStartButton, ui::Event::Clicked, &StartPlayback},
+        {kCloseButton, ui::Event::Clicked, &CloseAndReturn},
         {"", ui::Event::Escape, &CloseAndReturn},
     };
 }

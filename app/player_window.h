@@ -13,6 +13,17 @@ namespace app {
 
 inline constexpr const char* kPlayerWindow = "PlayerWindow";
 
+// PlayerWindow's controls by their form names.
+namespace player_controls {
+inline constexpr const char* kLinkCover1 = "屏蔽视频外链原视频1";
+inline constexpr const char* kAddressLabel = "播放地址";
+inline constexpr const char* kLinkCover = "屏蔽视频外链原视频";
+inline constexpr const char* kAdCover = "屏蔽视频广告点击";
+inline constexpr const char* kStartButton = "开始播放_超级按钮";
+inline constexpr const char* kTitle = "播放窗口标题";
+inline constexpr const char* kCloseButton = "自绘皮肤_关闭";
+}  // namespace player_controls
+
 const ui::FormSpec& PlayerWindowForm();
 std::vector<ui::HandlerSpec> PlayerWindowHandlers();
 // Loads a new PlayerWindow without owner and shows it; nullptr when it could not be made.

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "app/startup.h"
-#include "ui/text.h"
+#include "automation/code_page.h"
 
 namespace app {
 
@@ -23,12 +23,12 @@ int ShowMessage(const std::string& text, const std::string& title, unsigned flag
 
 void SystemOpenUrl(const std::string& url)
 {
-    ShellExecuteW(nullptr, L"open", ui::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", jv::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int SystemMessageBox(const std::string& text, const std::string& title, unsigned flags)
 {
-    return MessageBoxW(nullptr, ui::Widen(text).c_str(), ui::Widen(title).c_str(), flags | MB_TASKMODAL);
+    return MessageBoxW(nullptr, jv::Widen(text).c_str(), jv::Widen(title).c_str(), flags | MB_TASKMODAL);
 }
 
 }  // namespace app

@@ -5,11 +5,11 @@
 
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/main_window.h"
 #include "app/main_window_hooks.h"
 #include "app/player_window.h"
 #include "app/shell_services.h"
 #include "catalog/catalog_reader.h"
-#include "catalog/text.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
 
@@ -17,46 +17,44 @@ namespace app {
 
 namespace {
 
-constexpr char kListName[] = "教程超级列表框";
-
-void AppendRow(ui::ReportRows& rows, TutorialRow row)
+void FillTutorialList(ui::Form& mainWindow, std::string category)
 {
-    rows.Append({std::move(row.number), std::move(row.name), std::move(row.source), std::move(row.code)});
-}
-
-void FillTutorialList(ui::Form& mainWindow)
-{
-    ui::ReportRows rows(mainWindow.Find(kListName));
-    rows.Clear();
-    CurrentCategory = SelectedCategoryName(mainWindow);
-    for (TutorialRow& row : ReadTutorialRows(CatalogText, CurrentCategory))
-        AppendRow(rows, std::move(row));
+    CurrentCategory = std::move(category);
+    ShowTutorialRows(mainWindow, ReadTutorialRows(CatalogText, CurrentCategory));
 }
 
 void PlaySelectedTutorial(ui::Form& mainWindow)
 {
-    HWND list = mainWindow.Find(kListName);
+    HWND list = mainWindow.Find(main_controls::kTutorialList);
     const std::string code = ui::CellText(list, ui::FirstSelectedRow(list), 3);
     const std::string address = ReadPlayAddress(CatalogText, code);
     if (ShowMessage("是否要播放此教程", "信息：", MB_OKCANCEL) != IDOK)
         return;
     ui::Form* player = OpenPlayerWindow();
     if (player)
-        player->SetText("播放地址", address);
+        player->SetText(player_controls::kAddressLabel, address);
     if (HWND window = mainWindow.Window())
         ShowWindow(window, SW_HIDE);
 }
 
 }  // namespace
 
-void AppendTutorialRow(ui::ReportRows& rows, int number, std::string_view piece)
+void AppendTutorialRow(ui::ReportRows& rows, TutorialRow row)
 {
-    AppendRow(rows, BuildTutorialRow(number, piece));
+    rows.Append({std::move(row.number), std::move(row.name), std::move(row.source), std::move(row.code)});
 }
 
-void CategorySelectionChanged(ui::Form& mainWindow)
+void ShowTutorialRows(ui::Form& mainWindow, std::vector<TutorialRow> rows)
 {
-    FillTutorialList(mainWindow);
+    ui::ReportRows list(mainWindow.Find(main_controls::kTutorialList));
+    list.Clear();
+    for (TutorialRow& row : rows)
+        AppendTutorialRow(list, std::move(row));
+}
+
+void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args)
+{
+    FillTutorialList(mainWindow, CategoryName(args.node));
 }
 
 void TutorialRowActivated(ui::Form& mainWindow)

@@ -1,15 +1,20 @@
 // The tutorial list of MainWindow's tutorial page.
 #pragma once
 
-#include <string_view>
+#include <vector>
+
+#include "catalog/catalog_reader.h"
 
 namespace ui {
+class Form;
 class ReportRows;
-}
+}  // namespace ui
 
 namespace app {
 
-// Appends the four-column row for one entry piece (the text after one "(" of a section).
-void AppendTutorialRow(ui::ReportRows& rows, int number, std::string_view piece);
+// Appends one four-column row.
+void AppendTutorialRow(ui::ReportRows& rows, TutorialRow row);
+// Empties the list, then shows these rows.
+void ShowTutorialRows(ui::Form& mainWindow, std::vector<TutorialRow> rows);
 
 }  // namespace app

@@ -1,13 +1,14 @@
 // The start-up version check: the first step of MainWindow's creation handler.
 #include <windows.h>
 
+#include "app/main_window.h"
 #include "app/main_window_hooks.h"
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/web_server.h"
 #include "catalog/catalog_reader.h"
-#include "catalog/text.h"
 #include "net/http.h"
+#include "text/text.h"
 #include "ui/form.h"
 
 namespace app {
@@ -23,7 +24,7 @@ void RunVersionCheck(ui::Form& mainWindow)
 {
     const std::string body = HttpGet(WebServerUrl("/kest/Vditionh.txt"));
     const std::string serverText = BytesToText(body.data(), body.size());
-    const double own = ToNumber(mainWindow.Text("版本号标签"));
+    const double own = ToNumber(mainWindow.Text(main_controls::kVersionLabel));
     const double server = ReadVersionNumber(serverText);
     if (own - server < kTolerance) {
         ShowMessage("检测到最新版本，请更新!", "提示", MB_OK);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/catalog_generator.h"
-#include "catalog/text.h"
+#include "text/text.h"
 
 namespace {
 

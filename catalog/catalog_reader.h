@@ -63,6 +63,13 @@ std::string_view ReadSection(std::string_view catalog, std::string_view nodeName
 // The rows the list shows when the node named nodeName is selected (empty name: no selection).
 std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_view nodeName);
 
+// ---- Keyword search ------------------------------------------------------------------------
+
+// The rows a keyword search lists: every entry piece of every section (in order, the text before
+// a section's first "(" excepted) that contains the keyword, byte for byte and case-sensitively,
+// numbered from 1 across all sections. An empty keyword lists every non-empty piece.
+std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword);
+
 // ---- Play address and version --------------------------------------------------------------
 
 // The text after the first "_" code "_" up to the next backslash; empty when either is missing.

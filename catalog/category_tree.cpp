@@ -1,6 +1,6 @@
 #include "catalog/catalog_reader.h"
 
-#include "catalog/text.h"
+#include "text/text.h"
 
 CategoryTree ReadCategoryTree(std::string_view catalog)
 {

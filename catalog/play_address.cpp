@@ -1,6 +1,6 @@
 #include "catalog/catalog_reader.h"
 
-#include "catalog/text.h"
+#include "text/text.h"
 
 std::string ReadPlayAddress(std::string_view catalog, std::string_view code)
 {

@@ -1,7 +1,7 @@
 #include "catalog/catalog_reader.h"
 
-#include "catalog/text.h"
-#include "catalog/text_scan.h"
+#include "text/text.h"
+#include "text/text_scan.h"
 
 namespace {
 
@@ -61,5 +61,18 @@ std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_
     int number = 0;
     for (const std::string_view piece : pieces)
         rows.push_back(BuildTutorialRow(++number, piece));
+    return rows;
+}
+
+std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword)
+{
+    std::vector<TutorialRow> rows;
+    int number = 0;
+    for (const std::string& section : sections) {
+        for (const std::string_view piece : EntryPieces(section)) {
+            if (FindText(piece, keyword) != -1)
+                rows.push_back(BuildTutorialRow(++number, piece));
+        }
+    }
     return rows;
 }

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a catalog the way the program does: tree, every node's rows, every
 // code's play address, and checks the shapes the Windows side relies on.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 
 #include "catalog/catalog_reader.h"
@@ -38,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
+    // The keyword search over the document cut at its line breaks, with a keyword from its start.
+    std::vector<std::string> sections;
+    for (std::size_t from = 0; from <= catalog.size();) {
+        const std::size_t end = std::min(catalog.find('\n', from), catalog.size());
+        sections.emplace_back(catalog.substr(from, end - from));
+        from = end + 1;
+    }
+    int number = 0;
+    for (const TutorialRow& row : SearchTutorialRows(sections, catalog.substr(0, std::min<std::size_t>(size, 2))))
+        if (row.number != std::to_string(++number))
+            std::abort();
     (void)BuildTutorialRow(1, catalog);
     (void)ReadVersionNumber(catalog);
     return 0;

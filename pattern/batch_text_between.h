@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "catalog/text.h"
+#include "text/text.h"
 
 // Fills `result` (emptied first) and returns its number of items. Each item is prefix, the text
 // found, suffix; then, on request, the start marker before it and the end marker after it. Items

@@ -1,6 +1,6 @@
 #include "pattern/escape.h"
 
-#include "catalog/text.h"
+#include "text/text.h"
 
 std::string ReplaceFive(std::string_view text, std::optional<int> count, std::optional<int> start,
                         std::optional<bool> caseSensitive, std::string_view search1, std::string_view replacement1,

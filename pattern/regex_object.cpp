@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "catalog/text.h"
 #include "pattern/builtin_regex.h"
+#include "text/text.h"
 
 namespace automation = jv::automation;
 using automation::ComPtr;

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "pattern/com_ptr.h"
-#include "pattern/dispatch.h"
+#include "automation/com_ptr.h"
+#include "automation/dispatch.h"
 
 class RegexObject {
 public:

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds Jorvane and starts it under Wine.
+# Builds Jorvane and starts it under Wine, against the demo catalog server on loopback.
 #   scripts/run.sh [--win32] [--build-dir DIR] [--screenshot FILE]
 # --win32          build and run the product (i686, through Wine's WoW64 mode); default win64
 # --build-dir DIR  build tree to use (default build/win64 or build/win32, the presets' own)
@@ -36,29 +36,12 @@ cmake --preset "$kind" -B "$build" >/dev/null
 cmake --build "$build" --target jorvane
 
 . scripts/wine-session.sh
-# Another run may rely on the i386 handler: only remove it if this run registered it.
-handler_was_there=0
-[ -e /proc/sys/fs/binfmt_misc/$WOW64_HANDLER ] && handler_was_there=1
-# Its steps may fail harmlessly (a wineserver already running for this prefix, say).
-set +e
-wine_session_start "$root" "${build#"$root"/build/}"
-set -e
-if [ "$kind" = win32 ] && [ "$WS_WOW64" = 0 ]; then
-  wow64_prepare "$root/build/wow64"
-  wow64_register "$root/build/wow64"
-  WS_WOW64=1
+if [ "$kind" = win32 ]; then
+  wine_session_start "$root" --win32 "${build#"$root"/build/}"
+else
+  wine_session_start "$root" "${build#"$root"/build/}"
 fi
-[ "$handler_was_there" = 1 ] && WS_WOW64=0
-
-# The demo catalog server on loopback port 80, where the build's default server setting points
-# (tools/demo holds its catalog and version documents). A server already there is used as it is.
-demo_pid=
-if ! (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; then
-  python3 scripts/demo_server.py --port 80 &
-  demo_pid=$!
-  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
-fi
-trap '[ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; wine_session_stop' EXIT
+demo_server_start "$root"
 
 program=$build/app/Jorvane.exe
 if [ -z "$shot" ]; then

@@ -8,18 +8,10 @@ scripts/setup.sh
 [ -x /usr/bin/import ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target app.gallery
-unset DISPLAY
+unset DISPLAY JV_DISPLAY
 . scripts/wine-session.sh
-set +e
 wine_session_start "$root" win64
-set -e
-demo_pid=
-if ! (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; then
-  python3 scripts/demo_server.py --port 80 &
-  demo_pid=$!
-  sleep 1
-fi
-trap '[ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; wine_session_stop' EXIT
+demo_server_start "$root"
 mkdir -p docs/screenshots
 for view in main tutorials about; do
   scripts/wine-exec.sh win64 "$root/build/win64/wineprefix" build/win64/tests/app/app.gallery.exe "$view" &

@@ -25,7 +25,8 @@ for b in "${builds[@]}"; do
 done
 
 . scripts/wine-session.sh
-wine_session_start "$root" win64 win32
+unset DISPLAY JV_DISPLAY  # a private display: tests read pixels back and move the mouse
+wine_session_start "$root" --win32 win64 win32
 
 passed=0 failed=0 status=0
 for b in "${builds[@]}"; do

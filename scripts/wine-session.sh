@@ -1,49 +1,87 @@
-# Sourced. Starts what Windows programs need here and stops it again on exit:
-# an Xvfb display, the i386 handler for win32 (scripts/wow64.sh), a prepared prefix and a warm
-# wineserver per build tree.
-#   wine_session_start ROOT BUILD...   (BUILD is win64 or win32; prefixes live in ROOT/build/BUILD)
+# Sourced. What Windows programs need on this machine, in one place: an X display, the i386
+# handler for the win32 build (scripts/wow64.sh), a prepared prefix with a warm wineserver per
+# build tree, and the demo catalog server. Everything a session starts, it stops again.
+#   wine_session_start ROOT [--win32] BUILD...
+#                                      BUILD names a tree under ROOT/build (win64, win32, ...);
+#                                      --win32: i686 programs will run too
+#   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
+#   demo_server_start ROOT             the demo catalog server on loopback port 80
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
 
 WS_XVFB_PID=
 WS_PREFIXES=()
 WS_WOW64=0
+WS_DEMO_PID=
 
 wine_session_stop() {
   local p
+  [ -z "$WS_DEMO_PID" ] || kill "$WS_DEMO_PID" 2>/dev/null || true
   for p in "${WS_PREFIXES[@]}"; do WINEPREFIX=$p /usr/lib/wine/wineserver64 -k 2>/dev/null || true; done
-  [ -n "$WS_XVFB_PID" ] && kill "$WS_XVFB_PID" 2>/dev/null
-  [ "$WS_WOW64" = 1 ] && wow64_unregister
+  [ -z "$WS_XVFB_PID" ] || kill "$WS_XVFB_PID" 2>/dev/null || true
+  [ "$WS_WOW64" = 0 ] || wow64_unregister
   return 0
+}
+
+wine_session_keep() {
+  trap - EXIT
+}
+
+# A reachable display: DISPLAY (or JV_DISPLAY) as given, else a private Xvfb on a free number.
+ws_display() {
+  [ -n "${JV_DISPLAY:-}" ] && export DISPLAY=$JV_DISPLAY
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  local n=${DISPLAY:-}
+  n=${n#:}
+  if [ -z "$n" ]; then
+    for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+  fi
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  WS_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "wine-session: no X display on $DISPLAY" >&2
+  return 1
 }
 
 wine_session_start() {
   local root=$1; shift
-  local b n
+  local b prefix
   trap wine_session_stop EXIT
-  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    for n in $(seq 90 120); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    WS_XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  fi
-  for b in "$@"; do
-    if [ "$b" = win32 ]; then
-      wow64_prepare "$root/build/wow64"
+  ws_display
+  if [ "${1:-}" = --win32 ]; then
+    shift
+    wow64_prepare "$root/build/wow64"
+    # A handler that is there already belongs to another run; it stays.
+    if ! wow64_registered; then
       wow64_register "$root/build/wow64"
       WS_WOW64=1
     fi
-  done
+  fi
   for b in "$@"; do
-    local prefix=$root/build/$b/wineprefix
+    prefix=$root/build/$b/wineprefix
     "$here_ws/wine-prefix.sh" "$prefix"
     WS_PREFIXES+=("$prefix")
-    # A persistent server and one warm-up run: each program then starts in a fraction of a second.
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true  # may run already
+    # A persistent server and one warm-up run: each program then starts in a fraction of a
+    # second. A server already running for the prefix is used as it is.
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
     "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
     # Wine's desktop process, started here with detached output; otherwise a test's first window
     # starts it, and it holds that test runner's output pipe for as long as it lives.
     ("$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
   done
+}
+
+# The demo catalog server on 127.0.0.1:80, where the build's default server setting points
+# (tools/demo holds its catalog and version documents). A server already there is used as it is.
+demo_server_start() {
+  local root=$1
+  (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0
+  python3 "$root/scripts/demo_server.py" --port 80 &
+  WS_DEMO_PID=$!
+  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
+  echo "wine-session: the demo server did not start on port 80" >&2
+  return 1
 }

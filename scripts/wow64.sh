@@ -2,7 +2,7 @@
 # executed by qemu-user through a binfmt_misc handler that exists only while a run needs it.
 #   wow64_prepare DIR    fetch qemu-i386 (bookworm-backports) and build the fault shim into DIR
 #   wow64_register DIR   register the i386 handler; wow64_unregister removes it again
-#   wow64_env DIR        exports what each 32-bit Wine process needs
+#   wow64_registered     true while a handler of this name exists
 
 WOW64_HANDLER=jorvane-i386
 
@@ -47,11 +47,11 @@ wow64_register() {
     "$WOW64_HANDLER" "$dir/qemu-i386" > /proc/sys/fs/binfmt_misc/register
 }
 
+wow64_registered() {
+  [ -e /proc/sys/fs/binfmt_misc/$WOW64_HANDLER ]
+}
+
 wow64_unregister() {
   [ -e /proc/sys/fs/binfmt_misc/$WOW64_HANDLER ] && echo -1 > /proc/sys/fs/binfmt_misc/$WOW64_HANDLER
   return 0
-}
-
-wow64_env() {
-  export QEMU_SET_ENV="LD_PRELOAD=$1/trapfix/\$LIB/trapfix.so"
 }

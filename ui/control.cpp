@@ -13,9 +13,9 @@ bool Control::Reflect(UINT, WPARAM, LPARAM, LRESULT&)
     return false;
 }
 
-void Control::Raise(Event event)
+void Control::Raise(Event event, const EventArgs& args)
 {
-    form_.Dispatch(layout_.name, event);
+    form_.Dispatch(layout_.name, event, args);
 }
 
 void Control::Attach(HWND window)

@@ -31,7 +31,7 @@ public:
     // Called when the window's text changed through SetText.
     virtual void TextChanged() { }
 
-    void Raise(Event event);
+    void Raise(Event event, const EventArgs& args = {});
 
 protected:
     // Records the window and tags it so containers and FindControl can map it back.

@@ -9,6 +9,14 @@
 
 namespace ui {
 
+// Makes a control of kind T and creates its window; nullptr when that failed.
+template <typename T>
+std::unique_ptr<Control> MakeControl(Form& form, const ControlSpec& layout, HWND parent)
+{
+    auto control = std::make_unique<T>(form, layout);
+    return control->Create(parent) ? std::move(control) : nullptr;
+}
+
 std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& layout, HWND parent);
 std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& layout, HWND parent);
 std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& layout, HWND parent);

@@ -1,8 +1,8 @@
 // Edit box: the system edit control with its own colours, alignment, font and password mask.
+#include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -22,14 +22,14 @@ public:
         if (layout.border)
             style |= WS_BORDER;
         HWND window =
-            CreateWindowExW(0, L"EDIT", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+            CreateWindowExW(0, L"EDIT", jv::Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
                             layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
         if (layout.passwordMask) {
-            std::wstring mask = Widen(std::string(1, layout.passwordMask));
+            std::wstring mask = jv::Widen(std::string(1, layout.passwordMask));
             SendMessageW(window, EM_SETPASSWORDCHAR, mask.empty() ? L'*' : mask[0], 0);
         }
         brush_.Reset(CreateSolidBrush(layout.background));
@@ -68,8 +68,7 @@ private:
 
 std::unique_ptr<Control> MakeEditBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<EditBox>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<EditBox>(form, layout, parent);
 }
 
 }  // namespace ui

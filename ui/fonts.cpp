@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/text.h"
+#include "automation/code_page.h"
 
 namespace ui {
 
@@ -36,7 +36,7 @@ HFONT GetFont(const FontSpec& layout)
         // A negative height asks for the character height rather than the cell height.
         logFont.lfHeight = -layout.height;
         logFont.lfCharSet = DEFAULT_CHARSET;
-        std::wstring face = Widen(kStyledFace);
+        std::wstring face = jv::Widen(kStyledFace);
         face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
     }
     logFont.lfWeight = layout.bold ? FW_BOLD : FW_NORMAL;

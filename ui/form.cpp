@@ -3,12 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cassert>
 
+#include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/drag.h"
 #include "ui/paint.h"
 #include "ui/registry.h"
-#include "ui/text.h"
+#include "ui/window_text.h"
 
 namespace ui {
 
@@ -53,7 +55,16 @@ void RegisterFormClass()
 }  // namespace
 
 Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers) : layout_(layout), handlers_(std::move(handlers))
-{ }
+{
+    for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
+        assert(handler.control.empty() || HasControl(handler.control));
+}
+
+bool Form::HasControl(std::string_view name) const
+{
+    return std::any_of(layout_.controls.begin(), layout_.controls.end(),
+                       [name](const ControlSpec& control) { return control.name == name; });
+}
 
 Form::~Form()
 {
@@ -129,7 +140,10 @@ bool Form::Create()
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     for (const ControlSpec& layout : layout_.controls) {
+        // A parent is a control of an earlier row.
         Control* parentControl = layout.parent.empty() ? nullptr : FindControlObject(layout.parent);
+        if (!layout.parent.empty() && !parentControl)
+            continue;  // its parent's window could not be made
         HWND parent = parentControl ? parentControl->Window() : window_;
         std::unique_ptr<Control> control = CreateControl(*this, layout, parent);
         if (!control)
@@ -140,7 +154,7 @@ bool Form::Create()
         if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
             pages->AddToPage(child, layout.page, layout.visible);
         if (!layout.toolTip.empty() && toolTips_) {
-            std::wstring tip = Widen(layout.toolTip);
+            std::wstring tip = jv::Widen(layout.toolTip);
             TTTOOLINFOW tool{};
             tool.cbSize = TTTOOLINFOW_V2_SIZE;
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -162,6 +176,7 @@ HWND Form::Find(std::string_view name) const
 
 Control* Form::FindControlObject(std::string_view name) const
 {
+    assert(HasControl(name));
     for (const auto& control : controls_)
         if (control->Layout().name == name)
             return control.get();
@@ -182,13 +197,7 @@ int Form::CurrentPage(std::string_view container) const
 
 std::string Form::Text(std::string_view name) const
 {
-    HWND window = Find(name);
-    if (!window)
-        return {};
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(window, text.data(), length + 1));
-    return Narrow(text);
+    return jv::Narrow(WindowText(Find(name)));
 }
 
 void Form::SetText(std::string_view name, std::string_view text)
@@ -196,7 +205,7 @@ void Form::SetText(std::string_view name, std::string_view text)
     Control* control = FindControlObject(name);
     if (!control || !control->Window())
         return;
-    SetWindowTextW(control->Window(), Widen(text).c_str());
+    SetWindowTextW(control->Window(), jv::Widen(text).c_str());
     control->TextChanged();
 }
 
@@ -231,7 +240,7 @@ bool Form::Handles(const std::string& control, Event event) const
     return false;
 }
 
-void Form::Dispatch(const std::string& control, Event event)
+void Form::Dispatch(const std::string& control, Event event, const EventArgs& args)
 {
     // Handlers may destroy the form: copy the matching actions first.
     std::vector<Action> actions;
@@ -239,7 +248,7 @@ void Form::Dispatch(const std::string& control, Event event)
         if (handler.event == event && handler.control == control && handler.action)
             actions.push_back(handler.action);
     for (const Action& action : actions)
-        action(*this);
+        action(*this, args);
 }
 
 void Form::PaintContent(HDC dc)
@@ -286,11 +295,6 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-HWND FindControl(const Form& form, std::string_view name)
-{
-    return form.Find(name);
 }
 
 Form* FormFromWindow(HWND window)

@@ -32,7 +32,8 @@ public:
     const std::string& Name() const { return layout_.name; }
     const FormSpec& Layout() const { return layout_; }
 
-    // The child window or control with this form name; nullptr when there is none.
+    // The control with this form name (a name the form's table must have); nullptr when its
+    // window could not be made.
     HWND Find(std::string_view name) const;
     Control* FindControlObject(std::string_view name) const;
 
@@ -48,7 +49,7 @@ public:
     void ShowCentred();
 
     // Runs the handlers registered for (control, event).
-    void Dispatch(const std::string& control, Event event);
+    void Dispatch(const std::string& control, Event event, const EventArgs& args = {});
     bool Handles(const std::string& control, Event event) const;
     // Esc in the window: its Escape handlers, or else a close request.
     void Escape();
@@ -58,6 +59,7 @@ public:
 
 private:
     Form(const FormSpec& layout, std::vector<HandlerSpec> handlers);
+    bool HasControl(std::string_view name) const;
     bool Create();
     void PaintContent(HDC dc);
 
@@ -69,7 +71,6 @@ private:
     HICON icon_ = nullptr;
 };
 
-HWND FindControl(const Form& form, std::string_view name);
 // The form of a top-level window, or nullptr.
 Form* FormFromWindow(HWND window);
 // The first open form with this name, or nullptr.

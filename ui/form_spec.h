@@ -3,6 +3,7 @@
 // modules can keep their layout tables free of Win32 types.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,11 +102,30 @@ enum class Event {
     Escape,            // the window: Esc pressed; without a handler Esc closes the window
 };
 
-using Action = std::function<void(Form&)>;
+// What an event carries besides its form.
+struct EventArgs {
+    // SelectionChanged: the data the newly selected node was appended with; none when the tree
+    // has no selection any more.
+    std::optional<std::intptr_t> node;
+};
 
+using Action = std::function<void(Form&, const EventArgs&)>;
+
+// One row of a handler table. The action takes the form, and the event's arguments where it
+// wants them.
 struct HandlerSpec {
+    template <std::invocable<Form&, const EventArgs&> F>
+    HandlerSpec(std::string control, Event event, F action)
+        : control(std::move(control)), event(event), action(std::move(action))
+    { }
+    template <std::invocable<Form&> F>
+    HandlerSpec(std::string control, Event event, F action)
+        : control(std::move(control)), event(event),
+          action([action = std::move(action)](Form& form, const EventArgs&) mutable { action(form); })
+    { }
+
     std::string control;  // empty: the window itself
-    Event event = Event::Clicked;
+    Event event;
     Action action;
 };
 

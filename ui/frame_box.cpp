@@ -56,8 +56,7 @@ private:
 
 std::unique_ptr<Control> MakeFrameBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<FrameBox>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<FrameBox>(form, layout, parent);
 }
 
 }  // namespace ui

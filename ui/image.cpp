@@ -7,6 +7,8 @@
 #include <map>
 #include <gdiplus.h>
 
+#include "automation/com_ptr.h"
+
 namespace ui {
 
 namespace gp = Gdiplus::DllExports;
@@ -19,17 +21,6 @@ Gdiplus::GpBitmap* AsBitmap(void* p)
 {
     return static_cast<Gdiplus::GpBitmap*>(p);
 }
-
-// A COM pointer released when the scope ends.
-template <typename T>
-struct ComRelease {
-    T* p = nullptr;
-    ~ComRelease()
-    {
-        if (p)
-            p->Release();
-    }
-};
 
 // A top-down 32-bit DIB section of the bitmap's pixels with premultiplied alpha (AlphaBlend's
 // format); nullptr when that failed.
@@ -97,11 +88,11 @@ Picture Picture::FromResource(int resourceId)
     DWORD size = SizeofResource(module, found);
     if (!data || size == 0)
         return picture;
-    ComRelease<IStream> stream{SHCreateMemStream(static_cast<const BYTE*>(data), size)};
-    if (!stream.p)
+    auto stream = jv::automation::ComPtr<IStream>::Adopt(SHCreateMemStream(static_cast<const BYTE*>(data), size));
+    if (!stream)
         return picture;
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (gp::GdipCreateBitmapFromStream(stream.p, &bitmap) != Gdiplus::Ok)
+    if (gp::GdipCreateBitmapFromStream(stream.Get(), &bitmap) != Gdiplus::Ok)
         return picture;
     picture.bitmap_ = bitmap;
     UINT width = 0, height = 0;

@@ -4,11 +4,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/paint.h"
-#include "ui/text.h"
+#include "ui/window_text.h"
 
 namespace ui {
 
@@ -30,7 +31,7 @@ public:
         picture_ = SharedPicture(layout.image);
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (layout.visible ? WS_VISIBLE : 0);
         HWND window =
-            CreateWindowExW(0, L"BUTTON", Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
+            CreateWindowExW(0, L"BUTTON", jv::Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
                             layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
@@ -84,9 +85,7 @@ private:
             picture_->DrawCentred(item.hDC, item.rcItem);
             return;
         }
-        int length = GetWindowTextLengthW(window_);
-        std::wstring caption(length + 1, L'\0');
-        caption.resize(GetWindowTextW(window_, caption.data(), length + 1));
+        const std::wstring caption = WindowText(window_);
         SelectGuard font(item.hDC, GetFont(layout.font));
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, text);
@@ -130,8 +129,7 @@ private:
 
 std::unique_ptr<Control> MakeImageButton(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<ImageButton>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<ImageButton>(form, layout, parent);
 }
 
 }  // namespace ui

@@ -2,11 +2,12 @@
 // the parent's paint shows through); the label's own window only takes the mouse input. It is
 // WS_EX_TRANSPARENT, so neither its parent nor its siblings are clipped by it: whatever lies
 // beneath it (a list's header row, say) stays visible.
+#include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/custom_control.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"
-#include "ui/text.h"
+#include "ui/window_text.h"
 
 namespace ui {
 
@@ -20,18 +21,16 @@ public:
     {
         if (!CreateWindowOf(L"JvLabel", parent, 0, WS_EX_TRANSPARENT))
             return false;
-        SetWindowTextW(window_, Widen(Layout().text).c_str());
+        SetWindowTextW(window_, jv::Widen(Layout().text).c_str());
         return true;
     }
 
     void PaintOnParent(HDC dc) override
     {
         const ControlSpec& layout = Layout();
-        int length = GetWindowTextLengthW(window_);
-        if (length == 0)
+        const std::wstring text = WindowText(window_);
+        if (text.empty())
             return;
-        std::wstring text(length + 1, L'\0');
-        text.resize(GetWindowTextW(window_, text.data(), length + 1));
         RECT rect = RectInParent(window_);
         SelectGuard font(dc, GetFont(layout.font));
         int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -77,8 +76,7 @@ private:
 
 std::unique_ptr<Control> MakeLabel(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<Label>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<Label>(form, layout, parent);
 }
 
 }  // namespace ui

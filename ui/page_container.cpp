@@ -70,8 +70,7 @@ private:
 
 std::unique_ptr<Control> MakePageContainer(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<Pages>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<Pages>(form, layout, parent);
 }
 
 }  // namespace ui

@@ -41,8 +41,7 @@ private:
 
 std::unique_ptr<Control> MakePictureBox(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<PictureBox>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<PictureBox>(form, layout, parent);
 }
 
 }  // namespace ui

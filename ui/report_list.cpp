@@ -4,9 +4,9 @@
 
 #include "ui/report_rows.h"
 
+#include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -35,7 +35,7 @@ public:
         SendMessageW(window, LVM_SETBKCOLOR, 0, layout.background);
         int index = 0;
         for (const Column& column : layout.columns) {
-            std::wstring title = Widen(column.title);
+            std::wstring title = jv::Widen(column.title);
             LVCOLUMNW item{};
             item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
             item.fmt = LVCFMT_LEFT;
@@ -82,7 +82,7 @@ private:
         if (item.iSubItem < 0 || size_t(item.iSubItem) >= cells.size())
             return;
         // Converted only when drawn; the list copies the text before asking again.
-        cellBuffer_ = Widen(cells[size_t(item.iSubItem)]);
+        cellBuffer_ = jv::Widen(cells[size_t(item.iSubItem)]);
         item.pszText = cellBuffer_.data();
     }
 
@@ -147,8 +147,7 @@ int FirstSelectedRow(HWND list)
 
 std::unique_ptr<Control> MakeReportList(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<ReportList>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<ReportList>(form, layout, parent);
 }
 
 }  // namespace ui

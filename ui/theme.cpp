@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/paint.h"
+#include "ui/window_text.h"
 
 namespace ui {
 
@@ -97,9 +98,7 @@ void PaintPushButton(HWND window, HDC dc)
     else
         Gradient(dc, rect, hot ? active->hot : active->top, active->bottom);
     Outline(dc, rect);
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(window, text.data(), length + 1));
+    const std::wstring text = WindowText(window);
     SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -148,9 +147,7 @@ void OverlayOutline(HWND window, Target target)
         SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
         TEXTMETRICW metrics;
         GetTextMetricsW(dc, &metrics);
-        int length = GetWindowTextLengthW(window);
-        std::wstring text(length + 1, L'\0');
-        text.resize(GetWindowTextW(window, text.data(), length + 1));
+        const std::wstring text = WindowText(window);
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
         RECT frame{rect.left, rect.top + metrics.tmHeight / 2, rect.right, rect.bottom};

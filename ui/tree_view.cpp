@@ -50,7 +50,12 @@ public:
             return false;
         UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
         if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGEDA) {
-            Raise(Event::SelectionChanged);
+            // Both forms carry the new item at the same place; only its text pointer differs.
+            const TVITEMW& selected = reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemNew;
+            EventArgs args;
+            if (selected.hItem)
+                args.node = selected.lParam;
+            Raise(Event::SelectionChanged, args);
             result = 0;
             return true;
         }
@@ -65,8 +70,7 @@ private:
 
 std::unique_ptr<Control> MakeTreeView(Form& form, const ControlSpec& layout, HWND parent)
 {
-    auto control = std::make_unique<TreeView>(form, layout);
-    return control->Create(parent) ? std::move(control) : nullptr;
+    return MakeControl<TreeView>(form, layout, parent);
 }
 
 }  // namespace ui

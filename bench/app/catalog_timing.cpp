@@ -20,16 +20,16 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/web_server.h"
+#include "automation/code_page.h"
 #include "bench/catalog_generator.h"
-#include "catalog/text.h"
 #include "net/http.h"
 #include "pattern/batch_text_between.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
+#include "text/text.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
-#include "ui/text.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ public:
             TextArray sections;
             const Figures batch = Time(rounds_, [&] { BatchTextBetween(app::CatalogText, ">", "<", sections); });
             for (const Keyword& keyword : keywords) {
-                const std::string needle = ui::Narrow(keyword.typed);
+                const std::string needle = jv::Narrow(keyword.typed);
                 const int expected = keyword.everyEntry ? catalog.entries : 0;
                 std::vector<double> keystrokes, repaints;
                 int rows = -1;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/dispatch.h"
 #include "pattern/batch_text_between.h"
-#include "pattern/dispatch.h"
 #include "pattern/regex_object.h"
 
 namespace {

@@ -18,14 +18,7 @@ void ControlHost::operator delete(void* block)
 
 ControlHost::~ControlHost()
 {
-    if (cookie_ != 0) {
-        Disconnect();
-    }
-    FreeEventTable();
-    if (control_ != nullptr) {
-        control_->Release();
-        control_ = nullptr;
-    }
+    Reset();
 }
 
 HRESULT STDMETHODCALLTYPE ControlHost::QueryInterface(REFIID iid, void** object)

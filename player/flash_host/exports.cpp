@@ -41,7 +41,7 @@ extern "C" HWND WINAPI CreateFlash(HWND parent, int x, int y, int width, int hei
 
     ObjectHolder* replaced = ModuleHolder();
     ModuleHolder() = NewHolder(host.Control());
-    ReleaseHolder(replaced);
+    FreeObjectHolder(replaced);
     return window;
 }
 

@@ -2,6 +2,9 @@
 // window. Shared by the module itself and by the code that calls its exports.
 #pragma once
 
+#include <windows.h>
+#include <unknwn.h>
+
 #include <cstdint>
 
 namespace jv::flash {
@@ -13,6 +16,37 @@ struct ObjectHolder {
     void* object;
     std::uintptr_t reserved;
 };
+
+// A holder from the process heap with a reference of its own to `object` (empty for null); null
+// when the heap is exhausted.
+inline ObjectHolder* NewObjectHolder(IUnknown* object)
+{
+    auto* holder = static_cast<ObjectHolder*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ObjectHolder)));
+    if (holder != nullptr && object != nullptr) {
+        object->AddRef();
+        holder->object = object;
+    }
+    return holder;
+}
+
+// Releases the holder's reference and leaves it empty; null is ignored.
+inline void ReleaseHeldObject(ObjectHolder* holder)
+{
+    if (holder != nullptr && holder->object != nullptr) {
+        static_cast<IUnknown*>(holder->object)->Release();
+        holder->object = nullptr;
+        holder->reserved = 0;
+    }
+}
+
+// Releases the holder's reference and frees the block; null is ignored.
+inline void FreeObjectHolder(ObjectHolder* holder)
+{
+    ReleaseHeldObject(holder);
+    if (holder != nullptr) {
+        HeapFree(GetProcessHeap(), 0, holder);
+    }
+}
 
 inline constexpr char kFlashClassId[] = "{D27CDB6E-AE6D-11CF-96B8-444553540000}";
 

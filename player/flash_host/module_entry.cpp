@@ -8,13 +8,11 @@ extern "C" BOOL WINAPI AtlAxWinInit();
 namespace jv::flash {
 namespace {
 
-HINSTANCE moduleInstance;
 ControlHost* controlHost;    // owned: deleted at process detach
 ObjectHolder* moduleHolder;  // owned: released and freed at process detach
 
-void Attach(HINSTANCE instance)
+void Attach()
 {
-    moduleInstance = instance;
     SetModuleHeap(GetProcessHeap());
     CoInitialize(nullptr);
     // Host windows outlive the module (they belong to their parents), so the library with their
@@ -30,7 +28,7 @@ void Detach()
 {
     delete controlHost;
     controlHost = nullptr;
-    ReleaseHolder(moduleHolder);
+    FreeObjectHolder(moduleHolder);
     moduleHolder = nullptr;
     CoUninitialize();
 }
@@ -52,34 +50,21 @@ ObjectHolder*& ModuleHolder()
 
 ObjectHolder* NewHolder(IUnknown* object)
 {
-    auto* holder = static_cast<ObjectHolder*>(AllocZeroed(sizeof(ObjectHolder)));
-    holder->object = object;
-    if (object != nullptr) {
-        object->AddRef();
+    ObjectHolder* holder = NewObjectHolder(object);
+    if (holder == nullptr) {
+        FailOutOfMemory();
     }
     return holder;
-}
-
-void ReleaseHolder(ObjectHolder* holder)
-{
-    if (holder == nullptr) {
-        return;
-    }
-    if (holder->object != nullptr) {
-        static_cast<IUnknown*>(holder->object)->Release();
-        holder->object = nullptr;
-    }
-    FreeBlock(holder);
 }
 
 }  // namespace jv::flash
 
 // A detach while the process ends (reserved non-null) leaves the control alone: the DLLs that
 // implement it may already have been told to detach.
-extern "C" BOOL WINAPI FlashModuleEntry(HINSTANCE instance, DWORD reason, LPVOID reserved)
+extern "C" BOOL WINAPI FlashModuleEntry(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
-        jv::flash::Attach(instance);
+        jv::flash::Attach();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         jv::flash::Detach();
     }

@@ -12,8 +12,7 @@ ControlHost& Host();
 // The module's own reference to the hosted control.
 ObjectHolder*& ModuleHolder();
 
-// A holder from the process heap, with a reference of its own to `object` (empty for null).
+// NewObjectHolder for the module: running out of memory is fatal here.
 ObjectHolder* NewHolder(IUnknown* object);
-void ReleaseHolder(ObjectHolder* holder);
 
 }  // namespace jv::flash

@@ -1,11 +1,11 @@
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <map>
 
 #include "app/shell_services.h"
 #include "app/startup.h"
+#include "automation/code_page.h"
 #include "ui/runtime.h"
-#include "ui/text.h"
 
 namespace apptest {
 
@@ -53,7 +53,7 @@ HTREEITEM FindTreeNodeFrom(HWND tree, HTREEITEM item, const std::string& text)
         wchar_t buffer[256] = {};
         TVITEMW info{.mask = TVIF_TEXT, .hItem = item, .pszText = buffer, .cchTextMax = 256};
         SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
-        if (ui::Narrow(buffer) == text)
+        if (jv::Narrow(buffer) == text)
             return item;
         HTREEITEM child = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
         if (HTREEITEM found = FindTreeNodeFrom(tree, child, text))
@@ -67,15 +67,6 @@ HTREEITEM FindTreeNodeFrom(HWND tree, HTREEITEM item, const std::string& text)
 HTREEITEM FindTreeNode(HWND tree, const std::string& text)
 {
     return FindTreeNodeFrom(tree, HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), text);
-}
-
-void Pump(int milliseconds)
-{
-    DWORD end = GetTickCount() + DWORD(milliseconds);
-    do {
-        ui::PumpPendingMessages();
-        Sleep(1);
-    } while (int(end - GetTickCount()) > 0);
 }
 
 void PostClick(HWND control, int x, int y)
@@ -97,7 +88,7 @@ std::string WindowText(HWND window)
 {
     wchar_t buffer[1024] = {};
     int length = GetWindowTextW(window, buffer, 1024);
-    return ui::Narrow(std::wstring(buffer, length));
+    return jv::Narrow(std::wstring(buffer, length));
 }
 
 ShellRecorder::ShellRecorder()

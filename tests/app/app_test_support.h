@@ -13,8 +13,6 @@
 
 namespace apptest {
 
-// Handles queued messages for a while (bounded), so posted clicks and deferred requests run.
-void Pump(int milliseconds = 50);
 // Posts a press and release of the left button at a point of the control (client coordinates).
 void PostClick(HWND control, int x = 3, int y = 3);
 // The rectangle of a window relative to its parent's client area.

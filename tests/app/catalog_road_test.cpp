@@ -16,17 +16,18 @@
 #include "app/player_window.h"
 #include "app/site.h"
 #include "app/web_server.h"
-#include "app_test_support.h"
-#include "player/flash_host/flash_player.h"
+#include "automation/code_page.h"
+#include "player/flash_player.h"
+#include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/message_pump.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
-#include "ui/text.h"
 
 namespace {
 
-using apptest::Pump;
+using testsupport::Pump;
 
 struct Node {
     std::string text;
@@ -101,7 +102,7 @@ protected:
                 info.cchTextMax = 256;
                 info.stateMask = TVIS_EXPANDED;
                 SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
-                nodes.push_back({ui::Narrow(text), depth, info.iImage, (info.state & TVIS_EXPANDED) != 0});
+                nodes.push_back({jv::Narrow(text), depth, info.iImage, (info.state & TVIS_EXPANDED) != 0});
                 walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item))), depth + 1);
             }
         };
@@ -195,7 +196,7 @@ TEST_F(CatalogRoad, TreeFollowsTheIndex)
     for (const Case& c : cases) {
         Load(c.catalog);
         EXPECT_EQ(TreeNodes(), c.expected) << c.name;
-        EXPECT_EQ(main->CurrentPage(app::kPages), 2) << c.name;
+        EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 2) << c.name;
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(CatalogRoad, ListShowsTheSelectedSection)
 TEST_F(CatalogRoad, ActivationAsksThenOpensThePlayerWithTheAddress)
 {
     Load(kCatalog);
-    main->SelectPage(app::kPages, 2);
+    main->SelectPage(app::main_controls::kPages, 2);
     Select("工具");
 
     shell.answer = IDCANCEL;
@@ -270,7 +271,7 @@ TEST_F(CatalogRoad, ActivationAsksThenOpensThePlayerWithTheAddress)
 
     // The start button hands the address on and hides; the close button returns, list intact.
     StartThenClose(player);
-    EXPECT_EQ(main->CurrentPage(app::kPages), 2);
+    EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 2);
     EXPECT_EQ(ListRows().size(), 3u);
     EXPECT_EQ(ui::FirstSelectedRow(list), 2);
 }
@@ -374,7 +375,7 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
         ui::Form* window = app::LoadMainWindow();
         ASSERT_NE(window, nullptr) << c.body;  // still there until the loop runs
         HWND handle = window->Window();
-        EXPECT_EQ(window->CurrentPage(app::kPages), 1) << c.body;
+        EXPECT_EQ(window->CurrentPage(app::main_controls::kPages), 1) << c.body;
         Pump(50);
         if (c.update) {
             ASSERT_EQ(shell.messages.size(), 1u) << c.body;
@@ -401,7 +402,7 @@ class KeywordSearch : public CatalogRoad {
 protected:
     void Type(const std::string& keyword)
     {
-        SetWindowTextW(box(), ui::Widen(keyword).c_str());
+        SetWindowTextW(box(), jv::Widen(keyword).c_str());
         Pump(5);
     }
     HWND box() const { return main->Find("编辑框_搜索"); }
@@ -436,7 +437,7 @@ TEST_F(KeywordSearch, ListsEveryMatchingEntryFromEverySection)
 TEST_F(KeywordSearch, TypingAndFocusDriveTheSearch)
 {
     Load(kSearchCatalog);
-    main->SelectPage(app::kPages, 2);
+    main->SelectPage(app::main_controls::kPages, 2);
     EXPECT_EQ(apptest::WindowText(box()), "请输入搜索关键字");
     SetFocus(box());
     Pump(20);

@@ -23,7 +23,7 @@
 #include "app/startup.h"
 #include "app/web_server.h"
 #include "player/flash_host/flash_module_block.h"
-#include "player/flash_host/flash_player.h"
+#include "player/flash_player.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 

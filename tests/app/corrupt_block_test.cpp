@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "child_process.h"
+#include "tests/app/child_process.h"
 
 namespace {
 

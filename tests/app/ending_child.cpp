@@ -41,7 +41,7 @@ void CALLBACK EndNow(HWND, UINT, UINT_PTR id, DWORD)
     if (mode == L"esc") {
         PostMessageW(main->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
     } else if (mode == L"close") {
-        HWND close = ui::FindControl(*main, "自绘皮肤_关闭1");
+        HWND close = main->Find("自绘皮肤_关闭1");
         PostMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         PostMessageW(close, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     } else {

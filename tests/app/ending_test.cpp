@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "child_process.h"
+#include "tests/app/child_process.h"
 
 namespace {
 

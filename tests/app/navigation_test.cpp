@@ -13,14 +13,15 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/site.h"
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/message_pump.h"
 #include "ui/runtime.h"
 #include "ui/theme.h"
 
 namespace {
 
 using apptest::PostClick;
-using apptest::Pump;
+using testsupport::Pump;
 
 // The controls each page shows (direct children of the page container).
 const std::map<int, std::set<std::string>> kPageControls = {
@@ -45,7 +46,7 @@ protected:
     }
     void Click(const char* control)
     {
-        HWND target = ui::FindControl(*form, control);
+        HWND target = form->Find(control);
         ASSERT_NE(target, nullptr) << control;
         PostClick(target);
         Pump();
@@ -53,11 +54,11 @@ protected:
     // Exactly the controls of `page` are visible among the page container's children.
     void ExpectOnlyPage(int page)
     {
-        EXPECT_EQ(form->CurrentPage(app::kPages), page);
-        HWND pages = ui::FindControl(*form, app::kPages);
+        EXPECT_EQ(form->CurrentPage(app::main_controls::kPages), page);
+        HWND pages = form->Find(app::main_controls::kPages);
         std::set<std::string> visible;
         for (const ui::ControlSpec& layout : form->Layout().controls)
-            if (layout.parent == app::kPages && IsWindowVisible(ui::FindControl(*form, layout.name)))
+            if (layout.parent == app::main_controls::kPages && IsWindowVisible(form->Find(layout.name)))
                 visible.insert(layout.name);
         EXPECT_EQ(visible, kPageControls.at(page)) << "page " << page;
         EXPECT_TRUE(IsWindowVisible(pages));
@@ -84,8 +85,8 @@ TEST_F(MainWindowTest, HeaderAndPageButtonsSelectTheirPages)
     for (Case c : {Case{"主页", 0}, Case{"资源下载", 3}, Case{"作品欣赏", 4}, Case{"在线求助", 5}, Case{"视频教程", 1},
                    Case{"PS教程", 2}, Case{"PS教程", 2}, Case{"主页", 0}}) {
         SCOPED_TRACE(c.button);
-        if (!IsWindowVisible(ui::FindControl(*form, c.button)) && c.page == 2)
-            form->SelectPage(app::kPages, 1);
+        if (!IsWindowVisible(form->Find(c.button)) && c.page == 2)
+            form->SelectPage(app::main_controls::kPages, 1);
         Click(c.button);
         ExpectOnlyPage(c.page);
     }
@@ -152,9 +153,9 @@ TEST_F(MainWindowTest, AboutOpensModallyFromHelpAndFromTheFooterLabel)
             if (c.byEsc)
                 PostMessageW(about->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
             else
-                PostClick(ui::FindControl(*about, "超级按钮1"));
+                PostClick(about->Find("超级按钮1"));
         });
-        HWND opener = ui::FindControl(*form, c.opener);
+        HWND opener = form->Find(c.opener);
         if (std::string(c.opener) == "检测最新版本")
             PostMessageW(opener, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         else
@@ -180,8 +181,8 @@ TEST_F(MainWindowTest, LoginWindowKeepsNothingBetweenOpenings)
             ui::Form* login = ui::FindOpenForm(app::kLoginWindow);
             if (!login)
                 return;
-            HWND accountField = ui::FindControl(*login, "编辑框1");
-            HWND passwordField = ui::FindControl(*login, "编辑框2");
+            HWND accountField = login->Find("编辑框1");
+            HWND passwordField = login->Find("编辑框2");
             account = apptest::WindowText(accountField);
             password = apptest::WindowText(passwordField);
             masked = SendMessageW(passwordField, EM_GETPASSWORDCHAR, 0, 0) == L'*';
@@ -189,12 +190,12 @@ TEST_F(MainWindowTest, LoginWindowKeepsNothingBetweenOpenings)
             SetWindowTextW(passwordField, L"secret");
             apptest::RunSoon(50, [login, &openAfterLogin] {
                 openAfterLogin = ui::FindOpenForm(app::kLoginWindow) == login;
-                PostClick(ui::FindControl(*login, "按钮背景1"));
+                PostClick(login->Find("按钮背景1"));
             });
-            PostClick(ui::FindControl(*login, "按钮背景5"));
+            PostClick(login->Find("按钮背景5"));
         });
         // The opener is hidden; a click still reaches it.
-        PostClick(ui::FindControl(*form, "自绘皮肤_登陆"));
+        PostClick(form->Find("自绘皮肤_登陆"));
         Pump(500);
         EXPECT_EQ(account, "");
         EXPECT_EQ(password, "");
@@ -230,7 +231,7 @@ POINT DragOn(HWND target, HWND window)
 
 TEST_F(MainWindowTest, DraggingOnFramesAndTheLogoMovesTheWindowOnLabelsButtonsAndTheListNot)
 {
-    form->SelectPage(app::kPages, 2);
+    form->SelectPage(app::main_controls::kPages, 2);
     struct Case {
         const char* control;
         bool moves;
@@ -239,7 +240,7 @@ TEST_F(MainWindowTest, DraggingOnFramesAndTheLogoMovesTheWindowOnLabelsButtonsAn
                    Case{"标题标签", false}, Case{"透明标签1", false}, Case{"主页", false},
                    Case{"自绘皮肤_关闭1", false}, Case{"教程超级列表框", false}, Case{"屏蔽列表头标签", false}}) {
         SCOPED_TRACE(c.control);
-        POINT moved = DragOn(ui::FindControl(*form, c.control), window);
+        POINT moved = DragOn(form->Find(c.control), window);
         EXPECT_EQ(moved.x, c.moves ? 30 : 0);
         EXPECT_EQ(moved.y, c.moves ? 20 : 0);
     }
@@ -248,10 +249,10 @@ TEST_F(MainWindowTest, DraggingOnFramesAndTheLogoMovesTheWindowOnLabelsButtonsAn
 
 TEST_F(MainWindowTest, TheHeaderCoverTakesTheMouseOverTheListHeader)
 {
-    form->SelectPage(app::kPages, 2);
-    HWND list = ui::FindControl(*form, "教程超级列表框");
-    HWND cover = ui::FindControl(*form, "屏蔽列表头标签");
-    HWND pages = ui::FindControl(*form, app::kPages);
+    form->SelectPage(app::main_controls::kPages, 2);
+    HWND list = form->Find("教程超级列表框");
+    HWND cover = form->Find("屏蔽列表头标签");
+    HWND pages = form->Find(app::main_controls::kPages);
     // WindowFromPoint routes real mouse input, so the cover must win there too.
     for (POINT inPages : {POINT{230, 8}, POINT{600, 15}, POINT{771 - 5, 20}}) {
         EXPECT_EQ(ChildWindowFromPointEx(pages, inPages, CWP_SKIPINVISIBLE), cover);
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, TheHeaderCoverTakesTheMouseOverTheListHeader)
 
 TEST_F(MainWindowTest, EscOnMainWindowDestroysIt)
 {
-    PostMessageW(ui::FindControl(*form, "主页"), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(form->Find("主页"), WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
     EXPECT_FALSE(IsWindow(window));
 }

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "app_test_support.h"
 #include "assets/resources.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/message_pump.h"
 #include "ui/image.h"
 #include "ui/runtime.h"
 
@@ -19,13 +20,13 @@ protected:
     {
         form = app::LoadMainWindow();
         ASSERT_NE(form, nullptr);
-        apptest::Pump(50);
+        testsupport::Pump(50);
     }
     void TearDown() override
     {
         for (ui::Form* open : ui::OpenForms())
             DestroyWindow(open->Window());
-        apptest::Pump(10);
+        testsupport::Pump(10);
     }
     COLORREF Pixel(HWND window, int x, int y)
     {
@@ -59,7 +60,7 @@ TEST(Pictures, EveryStoredPictureDecodesAtItsSize)
 
 TEST_F(Rendering, LabelsDrawTheirTextOverTheParentsPaint)
 {
-    HWND header = ui::FindControl(*form, "背景1");
+    HWND header = form->Find("背景1");
     // 标题标签 lies at 27,0 128 x 24 on the maroon header: white text, maroon around it.
     int white = 0, maroon = 0;
     for (int y = 0; y < 24; ++y)
@@ -80,7 +81,7 @@ TEST_F(Rendering, PicturesAreDrawnInTheirBoxesAndButtons)
     };
     for (Case c : {Case{"logo", RGB(128, 0, 0)}, Case{"主页", RGB(128, 0, 0)}, Case{"PS教程", RGB(255, 255, 255)}}) {
         SCOPED_TRACE(c.control);
-        HWND box = ui::FindControl(*form, c.control);
+        HWND box = form->Find(c.control);
         RECT rect;
         GetClientRect(box, &rect);
         int other = 0;
@@ -93,8 +94,8 @@ TEST_F(Rendering, PicturesAreDrawnInTheirBoxesAndButtons)
 
 TEST_F(Rendering, WorkAreaIsWhiteInsideAMaroonOutline)
 {
-    HWND work = ui::FindControl(*form, "自绘皮肤_窗口背景");
-    form->SelectPage(app::kPages, 0);
+    HWND work = form->Find("自绘皮肤_窗口背景");
+    form->SelectPage(app::main_controls::kPages, 0);
     for (POINT p : {POINT{0, 0}, POINT{1, 200}, POINT{775, 200}, POINT{400, 384}})
         EXPECT_EQ(Pixel(work, p.x, p.y), RGB(128, 0, 0)) << p.x << "," << p.y;
     for (POINT p : {POINT{2, 2}, POINT{400, 200}, POINT{773, 382}})
@@ -109,7 +110,7 @@ TEST_F(Rendering, TitleButtonsTurnPinkOrRedUnderTheMouse)
     };
     for (Case c : {Case{"自绘皮肤_帮助", RGB(255, 0, 128)}, Case{"自绘皮肤_关闭1", RGB(255, 0, 0)}}) {
         SCOPED_TRACE(c.button);
-        HWND button = ui::FindControl(*form, c.button);
+        HWND button = form->Find(c.button);
         EXPECT_EQ(Pixel(button, 1, 1), RGB(128, 0, 0));
         RECT rect;
         GetWindowRect(button, &rect);

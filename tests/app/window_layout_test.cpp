@@ -11,9 +11,10 @@
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "app_test_support.h"
+#include "automation/code_page.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/message_pump.h"
 #include "ui/runtime.h"
-#include "ui/text.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ void CheckLayout(const ui::Form& form, const std::vector<Expected>& table)
     EXPECT_EQ(form.Layout().controls.size(), table.size()) << "controls in the form";
     for (const Expected& row : table) {
         SCOPED_TRACE(row.name);
-        HWND window = ui::FindControl(form, row.name);
+        HWND window = form.Find(row.name);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(KindOf(window), row.kind);
-        HWND parent = *row.parent ? ui::FindControl(form, row.parent) : form.Window();
+        HWND parent = *row.parent ? form.Find(row.parent) : form.Window();
         EXPECT_EQ(GetParent(window), parent);
         RECT rect = RectInParent(window);
         EXPECT_EQ(rect.left, row.rect.left);
@@ -71,7 +72,7 @@ protected:
     {
         for (ui::Form* form : ui::OpenForms())
             DestroyWindow(form->Window());
-        apptest::Pump(10);
+        testsupport::Pump(10);
     }
     apptest::ShellRecorder shell;
 };
@@ -91,10 +92,10 @@ TEST_F(Windows, MainWindowLayout)
     EXPECT_TRUE(GetWindowLongW(form->Window(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_FALSE(GetWindowLongW(form->Window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(WindowText(form->Window()), "");
-    EXPECT_EQ(form->CurrentPage(app::kPages), 1);
+    EXPECT_EQ(form->CurrentPage(app::main_controls::kPages), 1);
 
     const char* b = "背景1";
-    const char* p = app::kPages;
+    const char* p = app::main_controls::kPages;
     const char* f = "当前在线人数";
     CheckLayout(*form, {
                            {"背景1", "JvFrameBox", "", R(0, 0, 776, 96), "", true},
@@ -164,7 +165,7 @@ TEST_F(Windows, AboutWindowLayout)
             {"特别鸣谢", "JvLabel", f, R(10, 218, 350, 24), "特别鸣谢：Jorvane论坛（国内领先免费自学才成论坛）", true},
         });
     // One paragraph, indented by two ideographic spaces, lines separated by an empty line.
-    std::string intro = WindowText(ui::FindControl(*form, "软件介绍"));
+    std::string intro = WindowText(form->Find("软件介绍"));
     EXPECT_EQ(intro.rfind("　　", 0), 0u);
     EXPECT_NE(intro.find("\r\n\r\n"), std::string::npos);
     EXPECT_NE(intro.find("Photoshop"), std::string::npos);
@@ -192,9 +193,9 @@ TEST_F(Windows, LoginWindowLayout)
                            {"按钮背景5", "ImageButton", b, R(34, 149, 118, 29), "登 陆", true},
                            {"按钮背景1", "ImageButton", b, R(199, 149, 118, 29), "退 出", true},
                        });
-    EXPECT_EQ(SendMessageW(ui::FindControl(*form, "编辑框1"), EM_GETPASSWORDCHAR, 0, 0), 0);
-    EXPECT_EQ(SendMessageW(ui::FindControl(*form, "编辑框2"), EM_GETPASSWORDCHAR, 0, 0), L'*');
-    EXPECT_FALSE(GetWindowLongW(ui::FindControl(*form, "编辑框1"), GWL_STYLE) & WS_BORDER);
+    EXPECT_EQ(SendMessageW(form->Find("编辑框1"), EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(form->Find("编辑框2"), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    EXPECT_FALSE(GetWindowLongW(form->Find("编辑框1"), GWL_STYLE) & WS_BORDER);
 }
 
 // Tool tips are registered with the form's tool tip control, by button.
@@ -213,7 +214,7 @@ std::string ToolTipOf(HWND owner, HWND control)
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = buffer;
     SendMessageW(tips, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
-    return ui::Narrow(buffer);
+    return jv::Narrow(buffer);
 }
 
 TEST_F(Windows, MainWindowToolTipsAndStyles)
@@ -227,9 +228,9 @@ TEST_F(Windows, MainWindowToolTipsAndStyles)
     };
     for (Tip t : {Tip{"自绘皮肤_帮助", "帮助"}, Tip{"自绘皮肤_最小化1", "最小化"}, Tip{"自绘皮肤_关闭1", "关闭程序"},
                   Tip{"自绘皮肤_登陆", "登陆软件"}, Tip{"主页", ""}, Tip{"PS教程", ""}})
-        EXPECT_EQ(ToolTipOf(window, ui::FindControl(*form, t.control)), t.tip) << t.control;
+        EXPECT_EQ(ToolTipOf(window, form->Find(t.control)), t.tip) << t.control;
 
-    HWND tree = ui::FindControl(*form, "树型框_教程目录");
+    HWND tree = form->Find("树型框_教程目录");
     LONG treeStyle = GetWindowLongW(tree, GWL_STYLE);
     EXPECT_EQ(treeStyle & (TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT),
               TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
@@ -241,7 +242,7 @@ TEST_F(Windows, MainWindowToolTipsAndStyles)
     EXPECT_EQ(cx, 16);
     EXPECT_EQ(cy, 15);
 
-    HWND list = ui::FindControl(*form, "教程超级列表框");
+    HWND list = form->Find("教程超级列表框");
     LONG listStyle = GetWindowLongW(list, GWL_STYLE);
     EXPECT_EQ(listStyle & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER),
               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER);
@@ -257,12 +258,12 @@ TEST_F(Windows, MainWindowToolTipsAndStyles)
         column.pszText = buffer;
         column.cchTextMax = 32;
         ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
-        EXPECT_EQ(ui::Narrow(buffer), titles[i]);
+        EXPECT_EQ(jv::Narrow(buffer), titles[i]);
         EXPECT_EQ(column.cx, widths[i]);
         EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     }
 
-    HWND search = ui::FindControl(*form, "编辑框_搜索");
+    HWND search = form->Find("编辑框_搜索");
     EXPECT_TRUE(GetWindowLongW(search, GWL_STYLE) & ES_CENTER);
     EXPECT_FALSE(GetWindowLongW(search, GWL_STYLE) & WS_BORDER);
 }

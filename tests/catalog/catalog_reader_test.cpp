@@ -181,6 +181,42 @@ TEST(ReadTutorialRows, BuildsRowsFromTheSection)
     }
 }
 
+struct SearchCase {
+    const char* what;
+    std::vector<std::string> sections;
+    std::string keyword;
+    std::vector<TutorialRow> rows;
+};
+
+TEST(SearchTutorialRows, ListsMatchingPiecesOfEverySection)
+{
+    const std::vector<std::string> two = {"名(1)_a$(2)_Bb&", "x(3)_c$((4)_ab&"};
+    const SearchCase cases[] = {
+        {"an empty keyword lists every non-empty piece, numbered across sections",
+         two,
+         "",
+         {Row(1, "a", kOfficial, "1"), Row(2, "Bb", kContributed, "2"), Row(3, "c", kOfficial, "3"),
+          Row(4, "ab", kContributed, "4")}},
+        {"the keyword may match code, separator, name or mark",
+         two,
+         "$",
+         {Row(1, "a", kOfficial, "1"), Row(2, "c", kOfficial, "3")}},
+        {"case-sensitive", two, "b", {Row(1, "Bb", kContributed, "2"), Row(2, "ab", kContributed, "4")}},
+        {"no entry holds it", two, "zz", {}},
+        {"text before a section's first \"(\" is never searched", two, "名", {}},
+        {"an entry in two sections is listed twice",
+         {"(1)_a$", "(1)_a$"},
+         "a",
+         {Row(1, "a", kOfficial, "1"), Row(2, "a", kOfficial, "1")}},
+        {"a section without \"(\"", {"nothing"}, "", {}},
+        {"no sections", {}, "", {}},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SearchTutorialRows(c.sections, c.keyword), c.rows);
+    }
+}
+
 TEST(BuildTutorialRow, TakesTheGivenNumber)
 {
     EXPECT_EQ(BuildTutorialRow(42, "7)_name$"), Row(42, "name", kOfficial, "7"));

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pattern/dispatch.h"
+#include "automation/dispatch.h"
 #include "pattern/regex_object.h"
 
 namespace jv::pattern::test {

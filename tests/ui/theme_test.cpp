@@ -95,9 +95,9 @@ TEST(ThemedLook, ReachesStandardControlsPresentAndLaterButNotTheToolkitKinds)
     ui::EnableThemedLook(ui::ThemeScheme::Blue);
     EXPECT_EQ(ui::ThemeOutlineColour(), RGB(123, 158, 189));
     EXPECT_TRUE(ui::IsThemed(before)) << "existing push button";
-    EXPECT_TRUE(ui::IsThemed(ui::FindControl(*form, "输入"))) << "edit boxes are standard controls";
+    EXPECT_TRUE(ui::IsThemed(form->Find("输入"))) << "edit boxes are standard controls";
     for (const char* name : {"框", "按钮", "标签", "图", "树", "列表"})
-        EXPECT_FALSE(ui::IsThemed(ui::FindControl(*form, name))) << name;
+        EXPECT_FALSE(ui::IsThemed(form->Find(name))) << name;
 
     struct Later {
         const wchar_t* cls;

@@ -6,20 +6,14 @@
 
 #include <string>
 
+#include "automation/code_page.h"
+#include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
-#include "ui/text.h"
 
 namespace {
 
-void Pump(int milliseconds = 30)
-{
-    DWORD end = GetTickCount() + DWORD(milliseconds);
-    do {
-        ui::PumpPendingMessages();
-        Sleep(1);
-    } while (int(end - GetTickCount()) > 0);
-}
+using testsupport::Pump;
 
 bool QuitPosted(int* code = nullptr)
 {
@@ -72,8 +66,7 @@ TEST_F(Toolkit, ControlsAreFoundByFormName)
     ui::Form* form = ui::Form::Load(Sample(), {});
     ASSERT_NE(form, nullptr);
     for (const ui::ControlSpec& layout : form->Layout().controls)
-        EXPECT_NE(ui::FindControl(*form, layout.name), nullptr) << layout.name;
-    EXPECT_EQ(ui::FindControl(*form, "不存在"), nullptr);
+        EXPECT_NE(form->Find(layout.name), nullptr) << layout.name;
     EXPECT_EQ(form->Text("标签"), "标题");
     form->SetText("标签", "新的文字");
     EXPECT_EQ(form->Text("标签"), "新的文字");
@@ -130,7 +123,7 @@ TEST_F(Toolkit, EscClosesTheFormWhereverTheFocusIs)
     ui::Form* form = ui::Form::Load(Sample(), {});
     ASSERT_NE(form, nullptr);
     HWND window = form->Window();
-    HWND list = ui::FindControl(*form, "列表");
+    HWND list = form->Find("列表");
     PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
     EXPECT_FALSE(IsWindow(window));
@@ -140,9 +133,9 @@ TEST_F(Toolkit, PagesShowOnlyTheirOwnControls)
 {
     ui::Form* form = ui::Form::Load(Sample(), {});
     ASSERT_NE(form, nullptr);
-    HWND list = ui::FindControl(*form, "列表");
-    HWND edit = ui::FindControl(*form, "输入");
-    HWND hidden = ui::FindControl(*form, "隐藏");
+    HWND list = form->Find("列表");
+    HWND edit = form->Find("输入");
+    HWND hidden = form->Find("隐藏");
     EXPECT_EQ(form->CurrentPage("页"), 0);
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_FALSE(IsWindowVisible(edit));
@@ -184,15 +177,15 @@ TEST_F(Toolkit, ClicksAndTextEventsReachTheHandlerTable)
                                                   {"标签", ui::Event::MouseDown, [&](ui::Form&) { ++downs; }},
                                               });
     ASSERT_NE(form, nullptr);
-    HWND button = ui::FindControl(*form, "按钮");
+    HWND button = form->Find("按钮");
     PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-    PostMessageW(ui::FindControl(*form, "标签"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(form->Find("标签"), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     Pump();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(downs, 1);
     form->SelectPage("页", 1);
-    HWND edit = ui::FindControl(*form, "输入");
+    HWND edit = form->Find("输入");
     SetFocus(edit);
     SetWindowTextW(edit, L"abc");
     EXPECT_EQ(focus, 1);
@@ -227,7 +220,7 @@ TEST_F(Toolkit, DraggingMovesTheWindowOnlyFromFramePictureOrWindow)
     for (Case c : {Case{"框", true}, Case{"图", true}, Case{"", true}, Case{"标签", false}, Case{"按钮", false},
                    Case{"列表", false}}) {
         SCOPED_TRACE(c.control);
-        HWND target = *c.control ? ui::FindControl(*form, c.control) : form->Window();
+        HWND target = *c.control ? form->Find(c.control) : form->Window();
         POINT from = *c.control ? POINT{5, 5} : POINT{290, 10};
         POINT moved = Drag(target, from);
         if (c.moves) {

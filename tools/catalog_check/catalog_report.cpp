@@ -4,7 +4,7 @@
 #include <set>
 
 #include "catalog/catalog_reader.h"
-#include "catalog/text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "catalog/text.h"
+#include "text/text.h"
 #include "tools/catalog_check/catalog_report.h"
 #include "tools/catalog_check/gbk_to_utf8.h"
 

@@ -1,4 +1,4 @@
-#include "pattern/variant.h"
+#include "automation/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // FlashPlayer over its own mapping of the stored flash.dll, against the fake Flash control.
-#include "player/flash_host/flash_player.h"
-#include "tests/flash/flash_test_support.h"
+#include "player/flash_player.h"
+#include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     {
         player.reset();
         parent.Destroy();
-        PumpMessages(0);
+        testsupport::Pump(0);
         EXPECT_EQ(FakeFlash::Get().LiveObjects(), 0) << "a control outlived the player";
     }
 

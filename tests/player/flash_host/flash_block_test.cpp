@@ -1,6 +1,6 @@
 // The stored form of flash.dll in the program's read-only data.
 #include "player/flash_host/flash_module_block.h"
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,6 @@ TEST(FlashModuleBlock, HoldsOneAndTheLengthThenTheBuiltImage)
 
 TEST(FlashModuleBlock, ExportsFoundInTheMappedBlockMatchTheFileExports)
 {
-    if (!StoredBlockLoadable()) {
-        GTEST_SKIP() << "this build has no in-memory loader";
-    }
     FakeFlash::Get();
     FlashModule fromFile(LoadKind::kLibrary);
     FlashModule fromBlock(LoadKind::kStoredBlock);

@@ -1,6 +1,6 @@
 // The test process keeps COM initialised for its whole life, so flash.dll's own uninitialise at
 // detach never unloads the fake control, and registers the fake under the Flash CLSID.
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // FlashPlayer's wrappers of the control's members, driven by name through automation.
-#include "player/flash_host/flash_player.h"
+#include "player/flash_player.h"
 
-#include "pattern/dispatch.h"
-#include "pattern/variant.h"
+#include "automation/dispatch.h"
+#include "automation/variant.h"
 
 namespace jv {
 namespace {

@@ -1,4 +1,4 @@
-#include "catalog/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "tests/catalog/reference_text.h"
+#include "tests/text/reference_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pattern/dispatch.h"
+#include "automation/dispatch.h"
 
 #include <cassert>
 

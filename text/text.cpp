@@ -1,11 +1,11 @@
-#include "catalog/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 
-#include "catalog/text_scan.h"
+#include "text/text_scan.h"
 
 namespace {
 

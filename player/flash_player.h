@@ -6,7 +6,7 @@
 // Texts are code page 936. The object belongs to the user-interface thread.
 #pragma once
 
-#include "pattern/com_ptr.h"
+#include "automation/com_ptr.h"
 #include "player/flash_host/flash_host.h"
 #include "player/memory_module.h"
 
@@ -144,6 +144,8 @@ private:
     };
     Place CurrentPlace() const;
     int MoveTo(const Place& place);
+    // Reads one field of the placement, or sets it and moves the window.
+    int PlaceField(int Place::*field, std::optional<int> value);
     void Bind(const char* exportName, const void* callback, std::optional<std::uintptr_t> user);
 
     HWND window_ = nullptr;

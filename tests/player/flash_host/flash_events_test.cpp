@@ -1,6 +1,7 @@
 // Events of the fake control delivered through flash.dll's event exports to callbacks, with the
 // argument and result conversions of the sink.
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,6 @@ class FlashEventsTest : public ::testing::TestWithParam<LoadKind> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == LoadKind::kStoredBlock && !StoredBlockLoadable()) {
-            GTEST_SKIP() << "this build has no in-memory loader";
-        }
         calls.clear();
         FakeFlash::Get().SetOptions(0);
         module = std::make_unique<FlashModule>(GetParam());
@@ -169,7 +167,7 @@ protected:
         }
         module.reset();
         parent.Destroy();
-        PumpMessages(0);
+        testsupport::Pump(0);
         FakeFlash::Get().SetOptions(0);
         EXPECT_EQ(FakeFlash::Get().LiveObjects(), 0) << "a control outlived its host and module";
     }

@@ -1,13 +1,18 @@
-#include "pattern/variant.h"
+#include "automation/variant.h"
 
 #include <climits>
 #include <cmath>
+
+#include "automation/code_page.h"
 
 namespace jv::automation {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
+std::string BstrToText(BSTR text)
+{
+    return text ? Narrow(std::wstring_view(text, SysStringLen(text))) : std::string();
+}
 
 }  // namespace
 
@@ -31,46 +36,22 @@ Variant Variant::Text(std::string_view text)
 {
     Variant v;
     v.value_.vt = VT_BSTR;
-    v.value_.bstrVal = ToBstr(text);
+    const std::wstring wide = Widen(text);
+    v.value_.bstrVal = SysAllocStringLen(wide.data(), UINT(wide.size()));
     return v;
-}
-
-std::string ToText(const wchar_t* wide, std::size_t length)
-{
-    if (!wide || length == 0 || length > INT_MAX / 2)
-        return {};
-    // One UTF-16 unit gives at most two bytes of code page 936, so one pass is enough.
-    const int wideLength = static_cast<int>(length);
-    std::string text(length * 2, '\0');
-    const int size = WideCharToMultiByte(kCodePage, 0, wide, wideLength, text.data(), static_cast<int>(text.size()),
-                                         nullptr, nullptr);
-    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    return text;
-}
-
-BSTR ToBstr(std::string_view text)
-{
-    if (text.size() > INT_MAX)
-        return SysAllocStringLen(nullptr, 0);
-    const int byteLength = static_cast<int>(text.size());
-    const int size = byteLength ? MultiByteToWideChar(kCodePage, 0, text.data(), byteLength, nullptr, 0) : 0;
-    BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(size > 0 ? size : 0));
-    if (wide && size > 0)
-        MultiByteToWideChar(kCodePage, 0, text.data(), byteLength, wide, size);
-    return wide;
 }
 
 std::string VariantToText(const VARIANT& value)
 {
     if (value.vt == VT_BSTR)
-        return ToText(value.bstrVal, SysStringLen(value.bstrVal));
+        return BstrToText(value.bstrVal);
     if (value.vt == VT_EMPTY || value.vt == VT_NULL)
         return {};
     // No VARIANT_ALPHABOOL: booleans read as "-1" and "0", never as words.
     Variant converted;
     if (FAILED(VariantChangeType(converted.Receive(), const_cast<VARIANT*>(&value), 0, VT_BSTR)))
         return {};
-    return ToText(converted.Get().bstrVal, SysStringLen(converted.Get().bstrVal));
+    return BstrToText(converted.Get().bstrVal);
 }
 
 double VariantToNumber(const VARIANT& value)

@@ -1,44 +1,21 @@
-#include "player/flash_host/flash_player.h"
+#include "player/flash_player.h"
 
 #include "player/flash_host/flash_module_block.h"
 
 namespace jv {
 namespace {
 
-flash::ObjectHolder* NewHolder(IUnknown* object)
-{
-    auto* holder =
-        static_cast<flash::ObjectHolder*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(flash::ObjectHolder)));
-    if (holder != nullptr && object != nullptr) {
-        object->AddRef();
-        holder->object = object;
-    }
-    return holder;
-}
-
-void ReleaseInterface(flash::ObjectHolder* holder)
-{
-    if (holder != nullptr && holder->object != nullptr) {
-        static_cast<IUnknown*>(holder->object)->Release();
-        holder->object = nullptr;
-        holder->reserved = 0;
-    }
-}
-
-void FreeHolder(flash::ObjectHolder* holder)
-{
-    ReleaseInterface(holder);
-    if (holder != nullptr) {
-        HeapFree(GetProcessHeap(), 0, holder);
-    }
-}
-
 // Every operation may read the automation object; an unobtainable holder is kept as an empty one.
 flash::ObjectHolder emptyHolder;
 
-flash::ObjectHolder* HolderOrEmpty(flash::ObjectHolder* holder)
+// Gives `slot` a new holder with a reference of its own to `object`, and frees the one it had.
+void Hold(flash::ObjectHolder*& slot, IUnknown* object)
 {
-    return holder != nullptr ? holder : &emptyHolder;
+    flash::ObjectHolder* held = flash::NewObjectHolder(object);
+    if (slot != &emptyHolder) {
+        flash::FreeObjectHolder(slot);
+    }
+    slot = held != nullptr ? held : &emptyHolder;
 }
 
 std::uintptr_t Word(int value)
@@ -52,8 +29,10 @@ FlashPlayer::FlashPlayer() : FlashPlayer(flash::StoredModuleImage())
 { }
 
 FlashPlayer::FlashPlayer(std::span<const std::uint8_t> image)
-    : automation_(HolderOrEmpty(NewHolder(nullptr))), moduleBase_(LoadModuleImage(image))
-{ }
+    : automation_(&emptyHolder), moduleBase_(LoadModuleImage(image))
+{
+    Hold(automation_, nullptr);
+}
 
 FlashPlayer::~FlashPlayer()
 {
@@ -63,7 +42,7 @@ FlashPlayer::~FlashPlayer()
         moduleBase_ = 0;
     }
     if (automation_ != &emptyHolder) {
-        FreeHolder(automation_);
+        flash::FreeObjectHolder(automation_);
     }
 }
 
@@ -73,11 +52,7 @@ void FlashPlayer::CopyFrom(const FlashPlayer& other)
         return;
     }
     window_ = other.window_;
-    flash::ObjectHolder* copy = HolderOrEmpty(NewHolder(other.AutomationObject()));
-    if (automation_ != &emptyHolder) {
-        FreeHolder(automation_);
-    }
-    automation_ = copy;
+    Hold(automation_, other.AutomationObject());
 }
 
 HWND FlashPlayer::Create(HWND parent, std::optional<int> x, std::optional<int> y, std::optional<int> width,
@@ -94,14 +69,9 @@ HWND FlashPlayer::Create(HWND parent, std::optional<int> x, std::optional<int> y
         returned = reinterpret_cast<flash::ObjectHolder*>(CallAddress(getIDispatch));
     }
 
-    flash::ObjectHolder* copy =
-        HolderOrEmpty(NewHolder(returned != nullptr ? static_cast<IUnknown*>(returned->object) : nullptr));
-    if (automation_ != &emptyHolder) {
-        FreeHolder(automation_);
-    }
-    automation_ = copy;
+    Hold(automation_, returned != nullptr ? static_cast<IUnknown*>(returned->object) : nullptr);
     // The module's holder is ours to release and free (process heap).
-    FreeHolder(returned);
+    flash::FreeObjectHolder(returned);
     return window_;
 }
 
@@ -119,44 +89,34 @@ int FlashPlayer::MoveTo(const Place& place)
     return MoveWindow(window_, place.x, place.y, place.width, place.height, TRUE);
 }
 
-int FlashPlayer::Left(std::optional<int> value)
+int FlashPlayer::PlaceField(int Place::*field, std::optional<int> value)
 {
     Place place = CurrentPlace();
     if (!value) {
-        return place.x;
+        return place.*field;
     }
-    place.x = *value;
+    place.*field = *value;
     return MoveTo(place);
+}
+
+int FlashPlayer::Left(std::optional<int> value)
+{
+    return PlaceField(&Place::x, value);
 }
 
 int FlashPlayer::Top(std::optional<int> value)
 {
-    Place place = CurrentPlace();
-    if (!value) {
-        return place.y;
-    }
-    place.y = *value;
-    return MoveTo(place);
+    return PlaceField(&Place::y, value);
 }
 
 int FlashPlayer::Width(std::optional<int> value)
 {
-    Place place = CurrentPlace();
-    if (!value) {
-        return place.width;
-    }
-    place.width = *value;
-    return MoveTo(place);
+    return PlaceField(&Place::width, value);
 }
 
 int FlashPlayer::Height(std::optional<int> value)
 {
-    Place place = CurrentPlace();
-    if (!value) {
-        return place.height;
-    }
-    place.height = *value;
-    return MoveTo(place);
+    return PlaceField(&Place::height, value);
 }
 
 void FlashPlayer::Move(std::optional<int> x, std::optional<int> y, std::optional<int> width, std::optional<int> height)
@@ -183,7 +143,7 @@ bool FlashPlayer::Enabled(std::optional<bool> value)
 
 void FlashPlayer::Close()
 {
-    ReleaseInterface(automation_);
+    flash::ReleaseHeldObject(automation_);
     SendMessageA(window_, WM_CLOSE, 0, 0);
 }
 

@@ -7,8 +7,8 @@
 
 #include <initializer_list>
 
-#include "pattern/com_ptr.h"
-#include "pattern/variant.h"
+#include "automation/com_ptr.h"
+#include "automation/variant.h"
 
 namespace jv::automation {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pattern/com_ptr.h"
+#include "automation/com_ptr.h"
 
 namespace jv::automation {
 
@@ -46,10 +46,6 @@ public:
 private:
     VARIANT value_;
 };
-
-// Wide text to code page 936 and back.
-std::string ToText(const wchar_t* wide, std::size_t length);
-BSTR ToBstr(std::string_view text);
 
 // Empty for an empty or null value or one that does not convert. A boolean becomes "-1" or "0".
 std::string VariantToText(const VARIANT& value);

@@ -1,9 +1,7 @@
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
 
 #include "player/flash_host/flash_module_block.h"
-#if JV_HAVE_MEMORY_MODULE
 #include "player/memory_module.h"
-#endif
 
 #include <stdexcept>
 
@@ -12,11 +10,6 @@ namespace jv::flash::test {
 std::string ToString(LoadKind kind)
 {
     return kind == LoadKind::kLibrary ? "Library" : "StoredBlock";
-}
-
-bool StoredBlockLoadable()
-{
-    return JV_HAVE_MEMORY_MODULE != 0;
 }
 
 std::wstring ExeFolder()
@@ -32,9 +25,7 @@ FlashModule::FlashModule(LoadKind kind) : kind_(kind)
     if (kind_ == LoadKind::kLibrary) {
         base_ = reinterpret_cast<std::uintptr_t>(LoadLibraryW((ExeFolder() + L"flash.dll").c_str()));
     } else {
-#if JV_HAVE_MEMORY_MODULE
         base_ = LoadModuleImage(StoredModuleImage());
-#endif
     }
     if (base_ == 0) {
         return;
@@ -57,11 +48,7 @@ void* FlashModule::Export(const char* name) const
     if (kind_ == LoadKind::kLibrary) {
         return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(base_), name));
     }
-#if JV_HAVE_MEMORY_MODULE
     return reinterpret_cast<void*>(FindModuleExport(base_, name));
-#else
-    return nullptr;
-#endif
 }
 
 void FlashModule::Unload()
@@ -72,9 +59,7 @@ void FlashModule::Unload()
     if (kind_ == LoadKind::kLibrary) {
         FreeLibrary(reinterpret_cast<HMODULE>(base_));
     } else {
-#if JV_HAVE_MEMORY_MODULE
         FreeModuleImage(base_);
-#endif
     }
     base_ = 0;
 }
@@ -170,21 +155,6 @@ fake::IFakeFlash* AsFake(IUnknown* object)
         return nullptr;
     }
     return fake;
-}
-
-void PumpMessages(DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (milliseconds > 0) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    } while (GetTickCount() - start < milliseconds);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // flash.dll's exports against the fake Flash control, with the module loaded from its file and
 // from the program's stored block.
-#include "tests/flash/flash_test_support.h"
+#include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@ class FlashHostTest : public ::testing::TestWithParam<LoadKind> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == LoadKind::kStoredBlock && !StoredBlockLoadable()) {
-            GTEST_SKIP() << "this build has no in-memory loader";
-        }
         FakeFlash::Get().SetOptions(0);
         ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Register());
         ASSERT_NE(parent.Handle(), nullptr);
@@ -26,7 +24,7 @@ protected:
     {
         module.reset();
         parent.Destroy();
-        PumpMessages(0);
+        testsupport::Pump(0);
         EXPECT_EQ(FakeFlash::Get().LiveObjects(), 0) << "a control outlived its host and module";
     }
 
@@ -201,7 +199,7 @@ TEST_P(FlashHostTest, UnloadingTheModuleDropsItsConnectionAndEveryReference)
     EXPECT_EQ(fake->SinkCount(), 0u);
     // The host window's references go with the window; then only this test's is left.
     parent.Destroy();
-    PumpMessages(0);
+    testsupport::Pump(0);
     EXPECT_EQ(fake->References(), 1u);
     fake->Release();
     EXPECT_EQ(FakeFlash::Get().LiveObjects(), 0);

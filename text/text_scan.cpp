@@ -1,4 +1,4 @@
-#include "catalog/text_scan.h"
+#include "text/text_scan.h"
 
 #include <cstring>
 

@@ -15,7 +15,6 @@ namespace jv::flash::test {
 enum class LoadKind { kLibrary, kStoredBlock };
 
 std::string ToString(LoadKind kind);
-bool StoredBlockLoadable();  // false when this build has no in-memory loader
 
 // Folder of the test executable, with a trailing backslash.
 std::wstring ExeFolder();
@@ -95,8 +94,6 @@ private:
 
 // IFakeFlash of a control, with a reference of its own; null when `object` is not the fake.
 fake::IFakeFlash* AsFake(IUnknown* object);
-
-void PumpMessages(DWORD milliseconds);
 
 // Property access by name through IDispatch.
 HRESULT PutProperty(IUnknown* object, const wchar_t* name, VARIANT value);

@@ -1,0 +1,14 @@
+// Code page 936 texts at the Windows boundary: every text the program shows or hands to a system
+// component is converted here and given to the wide API, so the system's ANSI code page never
+// matters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace jv {
+
+std::wstring Widen(std::string_view text);
+std::string Narrow(std::wstring_view wide);
+
+}  // namespace jv

@@ -1,0 +1,65 @@
+#include "ui/tree_nodes.h"
+
+#include "automation/code_page.h"
+
+namespace ui {
+
+TreeNodes::TreeNodes(HWND tree) : tree_(tree)
+{
+    // Drawn once at the end: redrawing after every insertion costs most of a large rebuild. Only
+    // a tree whose own style is visible is suspended: a control that leaves WM_SETREDRAW to the
+    // default handling makes a hidden window visible when drawing is turned back on, and a
+    // hidden tree draws nothing anyway.
+    if (GetWindowLongPtrW(tree_, GWL_STYLE) & WS_VISIBLE) {
+        SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+        drawingSuspended_ = true;
+    }
+}
+
+TreeNodes::~TreeNodes()
+{
+    if (drawingSuspended_) {
+        SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(tree_, nullptr, TRUE);
+    }
+}
+
+void TreeNodes::Clear()
+{
+    SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+}
+
+TreeNodes::Node TreeNodes::Append(Node parent, std::string_view text, int image, std::intptr_t data)
+{
+    std::wstring wide = jv::Widen(text);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = wide.data();
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = image;
+    insert.item.lParam = data;
+    return reinterpret_cast<Node>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void TreeNodes::Expand(Node node)
+{
+    if (node)
+        SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
+}
+
+std::optional<std::intptr_t> SelectedNodeData(HWND tree)
+{
+    auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!selected)
+        return {};
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = selected;
+    if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return {};
+    return item.lParam;
+}
+
+}  // namespace ui
