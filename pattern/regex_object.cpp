@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "automation/code_page.h"
 #include "pattern/builtin_regex.h"
 #include "text/text.h"
 
@@ -15,11 +16,10 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 strings on both sides
 
 const wchar_t* componentProgId = L"VBScript.RegExp";
 
-// A text held by a Variant (the UTF-16 string the component would get), as the engine reads it.
-std::u16string_view Units(const Variant& text)
+// A UTF-16 text as the engine reads it.
+std::u16string_view Units(std::wstring_view text)
 {
-    const BSTR units = text.Get().bstrVal;
-    return {reinterpret_cast<const char16_t*>(units), units ? SysStringLen(units) : 0};
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -35,19 +35,21 @@ void SetRegexComponentProgId(const wchar_t* progId)
 
 // What the component would hold after a Run: the pattern and options it was given, the pattern
 // compiled (null when the component would refuse it), and the matches "Execute" would return (none
-// when it would fail) over the UTF-16 subject they point into.
+// when it would fail) over the subject they point into. Texts are the UTF-16 strings the component
+// would have been given.
 struct RegexObject::BuiltIn {
-    Variant pattern;
+    std::wstring pattern;
     jv::regex::Options options;
     std::shared_ptr<const jv::regex::Pattern> compiled;
-    Variant subject;
+    std::wstring subject;
     std::optional<jv::regex::MatchList> matches;
 
     std::string Text(jv::regex::Span span) const
     {
         if (!span.Matched())
             return {};
-        return automation::ToText(subject.Get().bstrVal + span.start, static_cast<std::size_t>(span.Length()));
+        return jv::Narrow(std::wstring_view(subject).substr(static_cast<std::size_t>(span.start),
+                                                            static_cast<std::size_t>(span.Length())));
     }
 };
 
@@ -88,10 +90,10 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject, std::o
     if (!component_) {
         matches_.Reset();
         auto run = std::make_shared<BuiltIn>();
-        run->pattern = Variant::Text(pattern);
+        run->pattern = jv::Widen(pattern);
         run->options = {ignoreCase, multi, all};
         run->compiled = jv::regex::Pattern::Compile(Units(run->pattern), run->options);
-        run->subject = Variant::Text(subject);
+        run->subject = jv::Widen(subject);
         if (run->compiled)
             run->matches = run->compiled->Execute(Units(run->subject));
         builtIn_ = std::move(run);
@@ -125,7 +127,7 @@ void RegexObject::Reserved()
 std::string RegexObject::GetPattern() const
 {
     if (builtIn_)
-        return automation::VariantToText(builtIn_->pattern.Get());
+        return jv::Narrow(builtIn_->pattern);
     if (!component_)
         return {};
     Variant value;
@@ -139,12 +141,11 @@ std::string RegexObject::ReplaceMatches(std::string_view replacement) const
     if (builtIn_) {
         if (!builtIn_->compiled)
             return {};
-        const Variant with = Variant::Text(replacement);
         const std::optional<std::u16string> replaced =
-            builtIn_->compiled->Replace(Units(builtIn_->subject), Units(with));
+            builtIn_->compiled->Replace(Units(builtIn_->subject), Units(jv::Widen(replacement)));
         if (!replaced)
             return {};
-        return automation::ToText(reinterpret_cast<const wchar_t*>(replaced->data()), replaced->size());
+        return jv::Narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(replaced->data()), replaced->size()));
     }
     Variant result;
     const Variant source = Variant::Text(subject_);
