@@ -1,6 +1,8 @@
 // The form toolkit on real windows: lookup by form name, creation event, deferred destruction,
-// the window-closed rule, modal opening, Esc, pages, dragging and the exit routine list.
+// the window-closed rule, modal opening, Esc, pages, the report list's rows, dragging and the exit
+// routine list.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "automation/code_page.h"
 #include "tests/support/message_pump.h"
 #include "ui/form.h"
+#include "ui/report_rows.h"
 #include "ui/runtime.h"
 
 namespace {
@@ -146,6 +149,57 @@ TEST_F(Toolkit, PagesShowOnlyTheirOwnControls)
     EXPECT_FALSE(IsWindowVisible(hidden)) << "a control made hidden stays hidden on its page";
     form->SelectPage("页", 7);  // no such page
     EXPECT_EQ(form->CurrentPage("页"), 1);
+}
+
+// The report list keeps its rows' texts itself and shows them through the list view: refills on a
+// hidden page leave the list hidden, and on a shown page take the selection away.
+TEST_F(Toolkit, ReportRowsRefillTheListWhereverItIs)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {});
+    ASSERT_NE(form, nullptr);
+    HWND list = form->Find("列表");
+    const auto shownText = [&](int row, int column) {
+        wchar_t text[64] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+        return jv::Narrow(text);
+    };
+    const auto fill = [&](int rows) {
+        ui::ReportRows refill(list);
+        refill.Clear();
+        for (int r = 0; r < rows; ++r)
+            refill.Append({std::to_string(r), "名称" + std::to_string(r), "", "码"});
+        refill.Append({"短"});  // missing cells are empty
+    };
+
+    form->SelectPage("页", 1);
+    fill(300);
+    EXPECT_FALSE(IsWindowVisible(list)) << "a refill must not show a list on a hidden page";
+    EXPECT_EQ(ui::RowCount(list), 301);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 301);
+    EXPECT_EQ(ui::CellText(list, 299, 1), "名称299");
+    EXPECT_EQ(ui::CellText(list, 299, 2), "");
+    EXPECT_EQ(ui::CellText(list, 300, 0), "短");
+    EXPECT_EQ(ui::CellText(list, 300, 3), "");
+    EXPECT_EQ(ui::CellText(list, 301, 0), "");
+    EXPECT_EQ(ui::CellText(list, -1, 0), "");
+    EXPECT_EQ(ui::CellText(list, 0, 4), "");
+    EXPECT_EQ(shownText(7, 1), "名称7");
+
+    form->SelectPage("页", 0);
+    LVITEMW selected{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+    SendMessageW(list, LVM_SETITEMSTATE, 5, LPARAM(&selected));
+    ASSERT_EQ(ui::FirstSelectedRow(list), 5);
+    fill(2);
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(ui::FirstSelectedRow(list), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(shownText(1, 0), "1");
+    EXPECT_EQ(shownText(2, 0), "短");
+    EXPECT_EQ(shownText(5, 0), "");
 }
 
 TEST_F(Toolkit, ModalFormDisablesTheOthersUntilItCloses)
