@@ -151,9 +151,21 @@ ReportRows::~ReportRows()
     const bool shown = (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown)
         DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
-    if (cleared_)
-        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageW(list_, LVM_SETITEMCOUNT, rows_->Rows(), LVSICF_NOSCROLL);
+    // The list asks for the cells it draws, so only its row count has to follow. Rows that were
+    // cleared lose the selection and the focus, and the list starts again from the top, as if every
+    // row had been deleted (which costs the list view a pass over them all).
+    if (cleared_) {
+        for (const UINT which : {LVNI_SELECTED, LVNI_FOCUSED}) {
+            const LRESULT row = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), which);
+            LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+            if (row >= 0)
+                SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&none));
+        }
+    }
+    if (SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0) != LRESULT(rows_->Rows()))
+        SendMessageW(list_, LVM_SETITEMCOUNT, rows_->Rows(), LVSICF_NOSCROLL);
+    if (cleared_ && rows_->Rows() > 0)
+        SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
     if (shown) {
         DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);

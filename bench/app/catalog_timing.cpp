@@ -294,7 +294,9 @@ public:
               "sections; fill = the list emptied and refilled with their rows; repaint = the list's repaint\n"
               "afterwards (median). Floor: one memchr pass over the catalog for the keyword. Parts are the\n"
               "best of their rounds, which stands up best to a busy machine; own compares the best keystroke\n"
-              "with the best engine run.\n");
+              "with the best engine run. The empty catalog shows what a keystroke costs with nothing to\n"
+              "search: the edit box's own handling of the new text, reading it back, the component's\n"
+              "creation and the list's update.\n");
         main_->SelectPage(app::main_controls::kPages, 2);  // the list's page, so refills are drawn
         Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s %6s %6s | %7s | %6s\n", "entries", "MB", "keyword",
               "engine", "rows", "best", "median", "engine", "own", "extract", "pieces", "fill", "repaint", "floor");
@@ -338,36 +340,38 @@ public:
                         catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
                         keystroke.best, keystroke.median, engineAlone[e].best, keystroke.best - engineAlone[e].best,
                         extract.best, search.best, fill.best, Summarise(repaints).median, floor.best,
-                        allRight && (occurrences > 0) == keyword.everyEntry ? "" : "  (wrong row count)");
+                        allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
+                            ? ""
+                            : "  (wrong row count)");
                 }
             }
         }
         jv::pattern::SetRegexComponentProgId(L"VBScript.RegExp");
     }
 
-    // The component's "Execute" alone, with the search's pattern and options, over the catalog
-    // converted once beforehand.
+    // The component's "Execute" alone, as each search calls it: on a fresh component with the
+    // search's pattern and options, over the catalog converted beforehand.
     Figures ComponentExecute(const std::string& text)
     {
         namespace automation = jv::automation;
-        Figures figures{-1, -1};
-        {
+        const automation::Variant subject = automation::Variant::Text(text);
+        std::vector<double> samples;
+        for (int r = 0; r < rounds_; ++r) {
             const automation::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
+            if (!regex)
+                return {-1, -1};
             automation::Member ignoreCase{L"IgnoreCase"}, multiline{L"Multiline"}, global{L"Global"},
                 pattern{L"Pattern"}, execute{L"Execute"};
             automation::PutProperty(regex.Get(), ignoreCase, automation::Variant::Bool(true));
             automation::PutProperty(regex.Get(), multiline, automation::Variant::Bool(true));
             automation::PutProperty(regex.Get(), global, automation::Variant::Bool(true));
             automation::PutProperty(regex.Get(), pattern, automation::Variant::Text(">(.*?)<"));
-            const automation::Variant subject = automation::Variant::Text(text);
-            if (regex) {
-                figures = Time(rounds_, [&] {
-                    automation::Variant matches;
-                    automation::CallMethod(regex.Get(), execute, &matches, {&subject});
-                });
-            }
+            automation::Variant matches;
+            const auto start = Clock::now();
+            automation::CallMethod(regex.Get(), execute, &matches, {&subject});
+            samples.push_back(Since(start));
         }
-        return figures;
+        return Summarise(samples);
     }
 
     // The built-in engine's compile and run alone, as RegexObject makes them.
@@ -448,7 +452,8 @@ int main(int argc, char** argv)
         harness.TreeTable(catalogs);
     if (wanted("fill"))
         harness.FillTable({Make(10, 1000), Make(50, 1000)}, 1000);
+    // The empty catalog first: what a keystroke costs with nothing to search.
     if (wanted("search"))
-        harness.SearchTable(catalogs);
+        harness.SearchTable({Make(0, kPerCategory), catalogs[0], catalogs[1], catalogs[2]});
     return 0;
 }

@@ -152,7 +152,7 @@ TEST_F(Toolkit, PagesShowOnlyTheirOwnControls)
 }
 
 // The report list keeps its rows' texts itself and shows them through the list view: refills on a
-// hidden page leave the list hidden, and on a shown page take the selection away.
+// hidden page leave the list hidden, and on a shown page start from the top without a selection.
 TEST_F(Toolkit, ReportRowsRefillTheListWhereverItIs)
 {
     ui::Form* form = ui::Form::Load(Sample(), {});
@@ -190,12 +190,17 @@ TEST_F(Toolkit, ReportRowsRefillTheListWhereverItIs)
     EXPECT_EQ(shownText(7, 1), "名称7");
 
     form->SelectPage("页", 0);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 290, FALSE);
+    ASSERT_GT(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+    fill(300);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0) << "a refill starts from the top";
     LVITEMW selected{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
     SendMessageW(list, LVM_SETITEMSTATE, 5, LPARAM(&selected));
     ASSERT_EQ(ui::FirstSelectedRow(list), 5);
     fill(2);
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_EQ(ui::FirstSelectedRow(list), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(shownText(1, 0), "1");
     EXPECT_EQ(shownText(2, 0), "短");
