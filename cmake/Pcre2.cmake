@@ -5,6 +5,9 @@
 set(JV_PCRE2_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/third_party/pcre2-10.42
     CACHE PATH "PCRE2 10.42 sources (scripts/setup.sh unpacks Debian's source package there)")
 option(JV_PCRE2_JIT "PCRE2's just-in-time compiler" ON)
+# Built for size: the compiled patterns (JIT) do the matching, so the library's own code speed
+# matters little, and it is a good share of the program.
+set(JV_PCRE2_BUILD_TYPE MinSizeRel CACHE STRING "PCRE2's own build type")
 if(NOT EXISTS ${JV_PCRE2_SOURCE_DIR}/CMakeLists.txt OR NOT EXISTS ${JV_PCRE2_SOURCE_DIR}/src/pcre2.h.in)
   message(FATAL_ERROR "PCRE2 sources missing in ${JV_PCRE2_SOURCE_DIR}: run scripts/setup.sh (as root) first")
 endif()
@@ -13,7 +16,7 @@ include(ExternalProject)
 set(_pcre2_dir ${CMAKE_BINARY_DIR}/pcre2)
 set(_pcre2_lib ${_pcre2_dir}/libpcre2-16.a)
 set(_pcre2_args
-    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_BUILD_TYPE=${JV_PCRE2_BUILD_TYPE}
     -DBUILD_SHARED_LIBS=OFF
     -DBUILD_STATIC_LIBS=ON
     -DPCRE2_BUILD_PCRE2_8=OFF
