@@ -10,16 +10,26 @@
 // - ignoring case folds every cased character, not only ASCII letters;
 // - \d \w \s and their negations are [0-9], [0-9A-Za-z_] and [ \f\n\r\t\v]; \b and \B are word
 //   boundaries over those word characters;
-// - escapes \f \n \r \t \v, \cX, \xHH, \uHHHH, octal \0 to \377, backreferences \1 to \99 (a
-//   number above the pattern's group count falls back to octal); a backslash before any other
-//   character stands for that character; a backreference to a group that took no part matches
-//   the empty text;
-// - groups (...), (?:...), lookaheads (?=...) and (?!...); quantifiers * + ? {n} {n,} {n,m}, each
-//   lazy with a following "?"; a "{" that starts no quantifier is a literal;
+// - escapes \f \n \r \t \v, \cX (a "c" without a control letter), \xHH and \uHHHH (the letter
+//   alone without all their digits), octal \0 to \377 (a third digit that would pass 0377 stays a
+//   digit), backreferences \1 to \99 (two digits when the pattern has that many groups, else one
+//   and a digit; a number above the group count falls back to octal, 8 and 9 to the digit); a
+//   backslash before any other character stands for that character; a backreference to a group
+//   that took no part matches the empty text;
+// - groups (...), (?:...), lookaheads (?=...) and (?!...), a repeated lookahead repeating like a
+//   group; quantifiers * + ? {n} {n,} {n,m} up to 65535, each lazy with a following "?"; a "{"
+//   that starts no quantifier is a literal;
 // - classes with ranges and class escapes; [] matches nothing and [^] any character; a dash after
 //   a class escape stands for itself, a range may not end in one;
 // - global runs find every match from left to right; after an empty match the search goes on one
 //   unit further, so it never stops on one place.
+//
+// Where PCRE2's rules stay apart from the component's: the captures inside a repeated group keep
+// the values of the last repetition that set them (the component may clear them at each
+// repetition); a repetition of a group that matches the empty text beyond the group's minimum is
+// taken (the component refuses it and backtracks); and PCRE2's own limits refuse patterns nested
+// deeper than 250 groups or compiled larger than 64K units, and give up matching after 10 million
+// backtracking steps or 64 MB of backtracking memory, where "Execute" fails.
 #pragma once
 
 #include <cstdint>
