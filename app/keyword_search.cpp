@@ -7,6 +7,7 @@
 #include "catalog/catalog_reader.h"
 #include "pattern/batch_text_between.h"
 #include "ui/form.h"
+#include "ui/report_rows.h"
 
 namespace app {
 
@@ -15,7 +16,12 @@ void SearchTextChanged(ui::Form& mainWindow)
     const std::string keyword = mainWindow.Text(main_controls::kSearchBox);
     TextArray sections;
     BatchTextBetween(CatalogText, ">", "<", sections);
-    ShowTutorialRows(mainWindow, SearchTutorialRows(sections, keyword));
+    // Rows go from the sections straight into the list; a keystroke may list every entry.
+    ui::ReportRows list(mainWindow.Find(main_controls::kTutorialList));
+    list.Clear();
+    int number = 0;
+    for (const std::string_view piece : SearchEntryPieces(sections, keyword))
+        AppendTutorialRow(list, ++number, piece);
 }
 
 void SearchGotFocus(ui::Form& mainWindow)

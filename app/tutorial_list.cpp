@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <charconv>
+#include <iterator>
+
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/main_window.h"
@@ -41,17 +44,25 @@ void PlaySelectedTutorial(ui::Form& mainWindow)
 
 }  // namespace
 
-void AppendTutorialRow(ui::ReportRows& rows, TutorialRow row)
+void AppendTutorialRow(ui::ReportRows& rows, const TutorialRow& row)
 {
-    rows.Append({std::move(row.number), std::move(row.name), std::move(row.source), std::move(row.code)});
+    rows.Append({row.number, row.name, row.source, row.code});
+}
+
+void AppendTutorialRow(ui::ReportRows& rows, int number, std::string_view piece)
+{
+    char digits[16];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    const TutorialCells cells = ReadTutorialCells(piece);
+    rows.Append({std::string_view(digits, std::size_t(written.ptr - digits)), cells.name, cells.source, cells.code});
 }
 
 void ShowTutorialRows(ui::Form& mainWindow, std::vector<TutorialRow> rows)
 {
     ui::ReportRows list(mainWindow.Find(main_controls::kTutorialList));
     list.Clear();
-    for (TutorialRow& row : rows)
-        AppendTutorialRow(list, std::move(row));
+    for (const TutorialRow& row : rows)
+        AppendTutorialRow(list, row);
 }
 
 void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args)

@@ -12,15 +12,20 @@ constexpr UINT kCodePage = 936;
 
 }  // namespace
 
-std::wstring Widen(std::string_view text)
+std::size_t WidenInto(std::string_view text, wchar_t* out)
 {
     if (text.empty() || text.size() > INT_MAX)
-        return {};
-    const int size = int(text.size());
-    const int n = MultiByteToWideChar(kCodePage, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(kCodePage, 0, text.data(), size, wide.data(), n);
+        return 0;
+    const int n = MultiByteToWideChar(kCodePage, 0, text.data(), int(text.size()), out, int(text.size()));
+    return std::size_t(n > 0 ? n : 0);
+}
+
+std::wstring Widen(std::string_view text)
+{
+    // One byte of code page 936 gives at most one UTF-16 unit, so one pass is enough: measuring
+    // first would cost as much again (the keyword search converts the whole catalog each time).
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(WidenInto(text, wide.data()));
     return wide;
 }
 

@@ -11,4 +11,8 @@ namespace jv {
 std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view wide);
 
+// Widen into a buffer of the caller's with room for text.size() units, which is always enough;
+// returns the number of units written.
+std::size_t WidenInto(std::string_view text, wchar_t* out);
+
 }  // namespace jv

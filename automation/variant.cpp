@@ -36,8 +36,19 @@ Variant Variant::Text(std::string_view text)
 {
     Variant v;
     v.value_.vt = VT_BSTR;
-    const std::wstring wide = Widen(text);
-    v.value_.bstrVal = SysAllocStringLen(wide.data(), UINT(wide.size()));
+    // Converted straight into the string, made with room for the most units the text can give and
+    // then cut to what it gave (the keyword search hands the whole catalog over on every keystroke).
+    const UINT room = text.size() <= INT_MAX ? UINT(text.size()) : 0;
+    BSTR wide = SysAllocStringLen(nullptr, room);
+    if (wide) {
+        const UINT length = UINT(WidenInto(text.substr(0, room), wide));
+        // The kept part is copied before the old string goes, so it may come from the string itself.
+        if (length < room && !SysReAllocStringLen(&wide, wide, length)) {
+            SysFreeString(wide);
+            wide = SysAllocStringLen(nullptr, 0);
+        }
+    }
+    v.value_.bstrVal = wide;
     return v;
 }
 

@@ -1,6 +1,10 @@
 // Reading a generated catalog of 10,000 entries in 100 categories: the tree, then every node's
-// rows, as a full pass of the tree and list would.
+// rows, as a full pass of the tree and list would; and the keyword search's part after the
+// extraction of the sections, for a keyword every entry holds and one none does.
 #include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <vector>
 
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
@@ -49,8 +53,68 @@ void BM_ReadLastPlayAddress(benchmark::State& state)
         benchmark::DoNotOptimize(ReadPlayAddress(text, Catalog().lastCode));
 }
 
+// The sections the keyword search extracts (each ">" with a "<" after it on its line), from the
+// catalog with every section's name and entries on one line, as the publisher serves it.
+const std::vector<std::string>& Sections()
+{
+    static const std::vector<std::string> sections = [] {
+        std::string text;
+        const std::string& raw = Catalog().text;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (!(raw[i] == '\n' && i > 0 && raw[i - 1] == '>'))
+                text += raw[i];
+        }
+        std::vector<std::string> found;
+        std::size_t pos = 0;
+        while ((pos = text.find('>', pos)) != std::string::npos) {
+            const std::size_t end = text.find_first_of("<\r\n", pos + 1);
+            if (end != std::string::npos && text[end] == '<') {
+                found.push_back(text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
+            } else {
+                pos += 1;
+            }
+        }
+        return found;
+    }();
+    return sections;
+}
+
+void BM_SearchEntryPieces(benchmark::State& state, const char* keyword)
+{
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const std::vector<std::string_view> found = SearchEntryPieces(Sections(), keyword);
+        pieces = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// What the search's list gets for each row: the number written out and the cells read from the
+// piece.
+void BM_SearchRowCells(benchmark::State& state)
+{
+    const std::vector<std::string_view> pieces = SearchEntryPieces(Sections(), "");
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        int number = 0;
+        for (const std::string_view piece : pieces) {
+            char digits[16];
+            const auto written = std::to_chars(std::begin(digits), std::end(digits), ++number);
+            const TutorialCells cells = ReadTutorialCells(piece);
+            bytes += std::size_t(written.ptr - digits) + cells.name.size() + cells.source.size() + cells.code.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = static_cast<double>(pieces.size());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_SearchEntryPieces, every_entry, "课");
+BENCHMARK_CAPTURE(BM_SearchEntryPieces, none, "无此教程");
+BENCHMARK(BM_SearchRowCells);
 BENCHMARK(BM_ReadCategoryTree);
 BENCHMARK(BM_ReadTreeAndEveryNodesRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLastSectionRows);

@@ -56,6 +56,15 @@ struct TutorialRow {
 // One row from one entry piece (the text after one "(" up to the next "(" or the section's end).
 TutorialRow BuildTutorialRow(int number, std::string_view piece);
 
+// The same row's text cells as views into the piece (the source is one of the two constants), for
+// callers that copy them straight to where they go.
+struct TutorialCells {
+    std::string_view name;
+    std::string_view source;
+    std::string_view code;
+};
+TutorialCells ReadTutorialCells(std::string_view piece);
+
 // The section body a tree node's name selects: one of the two special sections for their node
 // names, else the text after "<" name ">" up to the next "<". Empty when absent.
 std::string_view ReadSection(std::string_view catalog, std::string_view nodeName);
@@ -69,6 +78,8 @@ std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_
 // a section's first "(" excepted) that contains the keyword, byte for byte and case-sensitively,
 // numbered from 1 across all sections. An empty keyword lists every non-empty piece.
 std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword);
+// The entry pieces of those rows, in order, as views into the sections.
+std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& sections, std::string_view keyword);
 
 // ---- Play address and version --------------------------------------------------------------
 

@@ -8,10 +8,11 @@ namespace {
 constexpr std::string_view kLatestMarker = "=最新资源=";
 constexpr std::string_view kRecommendedMarker = "=热门推荐=";
 
-// The pieces SplitText(section, "(") gives after its first one, as views into the section.
-std::vector<std::string_view> EntryPieces(std::string_view section)
+// Calls visit with each piece SplitText(section, "(") gives after its first one, as views into the
+// section.
+template <typename Visit>
+void ForEachEntryPiece(std::string_view section, Visit&& visit)
 {
-    std::vector<std::string_view> pieces;
     std::size_t pos = 0;
     bool first = true;
     for (;;) {
@@ -19,26 +20,44 @@ std::vector<std::string_view> EntryPieces(std::string_view section)
         if (at == textscan::kNone)
             break;
         if (!first)
-            pieces.push_back(section.substr(pos, at - pos));
+            visit(section.substr(pos, at - pos));
         first = false;
         pos = at + 1;
     }
     if (!first && pos < section.size())
-        pieces.push_back(section.substr(pos));
+        visit(section.substr(pos));
+}
+
+std::vector<std::string_view> EntryPieces(std::string_view section)
+{
+    std::vector<std::string_view> pieces;
+    ForEachEntryPiece(section, [&](std::string_view piece) { pieces.push_back(piece); });
     return pieces;
 }
 
 }  // namespace
 
-TutorialRow BuildTutorialRow(int number, std::string_view piece)
+TutorialCells ReadTutorialCells(std::string_view piece)
 {
     const bool official = !piece.empty() && piece.back() == '$';
-    TutorialRow row;
-    row.number = IntToText(number);
-    row.name = TextBetweenView(piece, ")_", official ? "$" : "&");
-    row.source = official ? kOfficialSource : kContributedSource;
-    row.code = TextBetweenView(piece, "", ")_");
-    return row;
+    TutorialCells cells{{}, official ? kOfficialSource : kContributedSource, {}};
+    // The cuts of TextBetween(piece, "", ")_") and TextBetween(piece, ")_", "$" or "&"), made with
+    // one scan each: these markers hold no letter and no quote, so neither case nor quotes matter.
+    const std::size_t separator = textscan::FindAt(piece, ")_", 0, false);
+    if (separator == textscan::kNone)
+        return cells;
+    cells.code = piece.substr(0, separator);
+    const std::string_view rest = piece.substr(separator + 2);
+    const std::size_t mark = textscan::FindAt(rest, official ? "$" : "&", 0, false);
+    if (mark != textscan::kNone)
+        cells.name = rest.substr(0, mark);
+    return cells;
+}
+
+TutorialRow BuildTutorialRow(int number, std::string_view piece)
+{
+    const TutorialCells cells = ReadTutorialCells(piece);
+    return {IntToText(number), std::string(cells.name), std::string(cells.source), std::string(cells.code)};
 }
 
 std::string_view ReadSection(std::string_view catalog, std::string_view nodeName)
@@ -64,15 +83,23 @@ std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_
     return rows;
 }
 
+std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& sections, std::string_view keyword)
+{
+    std::vector<std::string_view> found;
+    for (const std::string& section : sections) {
+        ForEachEntryPiece(section, [&](std::string_view piece) {
+            if (FindText(piece, keyword) != -1)
+                found.push_back(piece);
+        });
+    }
+    return found;
+}
+
 std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword)
 {
     std::vector<TutorialRow> rows;
     int number = 0;
-    for (const std::string& section : sections) {
-        for (const std::string_view piece : EntryPieces(section)) {
-            if (FindText(piece, keyword) != -1)
-                rows.push_back(BuildTutorialRow(++number, piece));
-        }
-    }
+    for (const std::string_view piece : SearchEntryPieces(sections, keyword))
+        rows.push_back(BuildTutorialRow(++number, piece));
     return rows;
 }

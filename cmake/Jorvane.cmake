@@ -131,4 +131,21 @@ if(JV_WINDOWS)
   endif()
   set(JV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX})
+  # A second prefix in which "VBScript.RegExp" is not registered (scripts/wine-prefix-no-regexp.sh);
+  # the fixture no_regexp_prefix (tests/CMakeLists.txt) makes it and runs its wineserver.
+  set(JV_WINE_PREFIX_NO_REGEXP ${CMAKE_BINARY_DIR}/wineprefix-no-regexp)
 endif()
+
+# jv_test_without_regexp(NAME TEST [ARGS...]): runs the executable of the jv_test TEST once more,
+# with ARGS, in the prefix without "VBScript.RegExp"; the test's own properties carry over.
+function(jv_test_without_regexp name test)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX_NO_REGEXP}
+                                $<TARGET_FILE:${test}> ${ARGN})
+  foreach(property IN ITEMS TIMEOUT LABELS RESOURCE_LOCK)
+    get_test_property(${test} ${property} value)
+    if(value)
+      set_tests_properties(${name} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED no_regexp_prefix ENVIRONMENT JV_REGEX_COMPONENT=absent)
+endfunction()

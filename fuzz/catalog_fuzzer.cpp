@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "catalog/catalog_reader.h"
+#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -50,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TutorialRow& row : SearchTutorialRows(sections, catalog.substr(0, std::min<std::size_t>(size, 2))))
         if (row.number != std::to_string(++number))
             std::abort();
+    // A row's cells are the TextBetween cuts of its piece.
+    for (const std::string_view piece : SearchEntryPieces(sections, "")) {
+        const TutorialCells cells = ReadTutorialCells(piece);
+        const bool official = !piece.empty() && piece.back() == '$';
+        if (cells.code != TextBetweenView(piece, "", ")_") ||
+            cells.name != TextBetweenView(piece, ")_", official ? "$" : "&"))
+            std::abort();
+    }
     (void)BuildTutorialRow(1, catalog);
     (void)ReadVersionNumber(catalog);
     return 0;

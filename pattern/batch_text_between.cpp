@@ -24,10 +24,15 @@ int BatchTextBetween(std::string_view text, std::string_view startMarker, std::s
 
     const int count = regex.MatchCount();
     result.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    const bool bare = !addStart && !addEnd && prefix.empty() && suffix.empty();
     for (int i = 1; i <= count; ++i) {
-        const std::string found = regex.SubMatchText(i, 1);
+        std::string found = regex.SubMatchText(i, 1);
         if (limit != 0 && static_cast<long long>(found.size()) > limit)
             continue;
+        if (bare) {
+            result.push_back(std::move(found));  // as the keyword search asks: the text alone
+            continue;
+        }
         std::string item;
         item.reserve((addStart ? startMarker.size() : 0) + prefix.size() + found.size() + suffix.size() +
                      (addEnd ? endMarker.size() : 0));

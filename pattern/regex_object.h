@@ -3,10 +3,16 @@
 // last run are kept and handed out with 1-based numbering. Nothing here reports an error: a
 // failed automation call gives false, 0 or the empty text.
 //
+// Where the component cannot be made (it is an optional part of newer systems, and may be
+// missing), each Run hands the same work to the program's own engine for the component's dialect
+// (pattern/builtin_regex.h), over the same UTF-16 text, and every operation answers from there as
+// the component would.
+//
 // An instance belongs to the thread that created it: it initialises COM for that thread when it is
 // made and ends that use when it is destroyed, after releasing every object it holds.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,9 +74,13 @@ private:
         jv::automation::Member subMatchesCount{L"Count"};
     };
 
+    // The built-in engine's state for a Run made without the component; defined with Run.
+    struct BuiltIn;
+
     jv::automation::ComPtr<IDispatch> Match(int n) const;
     jv::automation::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
     int PositionOf(const std::string& found, IDispatch* match) const;
+    int PositionOf(const std::string& found, int firstIndex, bool foldCase) const;
 
     // Declared first so that it ends last, after every reference below is released.
     jv::automation::ComUse comUse_;
@@ -78,4 +88,14 @@ private:
     jv::automation::ComPtr<IDispatch> matches_;
     std::string subject_;
     mutable Members members_;
+    // Set instead of the two references above when the last Run could not make the component.
+    std::shared_ptr<const BuiltIn> builtIn_;
 };
+
+namespace jv::pattern {
+
+// The ProgID each Run makes its component from, "VBScript.RegExp" unless changed. Tests name one
+// that no system registers to run the built-in engine where the component is present.
+void SetRegexComponentProgId(const wchar_t* progId);
+
+}  // namespace jv::pattern

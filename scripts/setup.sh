@@ -20,3 +20,29 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# PCRE2 from Debian's own source package: the regular-expression engine the program carries for
+# systems without the scripting component. Fetched once into the build tree through apt with a
+# private source list and state folder (nothing on the machine changes) and unpacked there; CMake
+# builds it for each build. Nothing of it is kept in the repository.
+root=$(cd "$(dirname "$0")/.." && pwd)
+pcre2=pcre2-10.42
+third_party=$root/build/third_party
+if [ ! -f "$third_party/$pcre2/CMakeLists.txt" ]; then
+  echo "setup: fetching the $pcre2 source package"
+  apt_dir=$third_party/apt
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/lists/partial"
+  mirror=$(sed -n 's/^URIs: *\(http[^ ]*debian\)\/* *$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
+  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \+\(http[^ ]*debian\)\/* \+bookworm .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
+  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$mirror" > "$apt_dir/deb-src.sources"
+  apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"
+            -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
+  apt-get "${apt_opts[@]}" update -qq
+  # apt checks the files against the signed index before it keeps them.
+  (cd "$third_party" && apt-get "${apt_opts[@]}" source --download-only -qq pcre2 >/dev/null)
+  tar -xzf "$third_party/${pcre2/-/_}.orig.tar.gz" -C "$third_party"
+  rm -rf "$apt_dir"
+fi

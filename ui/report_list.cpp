@@ -4,11 +4,48 @@
 
 #include "ui/report_rows.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 
 namespace ui {
+
+struct ReportRows::Store {
+    std::string text;                     // every cell's bytes, in order
+    std::vector<std::uint32_t> cellEnds;  // where each cell ends in text
+    std::vector<std::uint32_t> rowEnds;   // where each row's cells end in cellEnds
+
+    std::size_t Rows() const { return rowEnds.size(); }
+    void Clear()
+    {
+        text.clear();
+        cellEnds.clear();
+        rowEnds.clear();
+    }
+    void Append(std::initializer_list<std::string_view> cells)
+    {
+        for (std::string_view cell : cells) {
+            text.append(cell);
+            cellEnds.push_back(static_cast<std::uint32_t>(text.size()));
+        }
+        rowEnds.push_back(static_cast<std::uint32_t>(cellEnds.size()));
+    }
+    // Empty outside the rows and the row's cells.
+    std::string_view Cell(std::size_t row, std::size_t column) const
+    {
+        if (row >= rowEnds.size())
+            return {};
+        const std::size_t first = row ? rowEnds[row - 1] : 0;
+        const std::size_t cell = first + column;
+        if (column >= rowEnds[row] - first)
+            return {};
+        const std::size_t start = cell ? cellEnds[cell - 1] : 0;
+        return std::string_view(text).substr(start, cellEnds[cell] - start);
+    }
+};
 
 namespace {
 
@@ -67,7 +104,7 @@ public:
         return true;
     }
 
-    std::vector<std::vector<std::string>> rows;
+    ReportRows::Store rows;
 
 private:
     void ProvideCell(NMLVDISPINFOW& info)
@@ -76,13 +113,13 @@ private:
         if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
             return;
         item.pszText[0] = L'\0';
-        if (item.iItem < 0 || size_t(item.iItem) >= rows.size())
+        if (item.iItem < 0 || item.iSubItem < 0)
             return;
-        const auto& cells = rows[size_t(item.iItem)];
-        if (item.iSubItem < 0 || size_t(item.iSubItem) >= cells.size())
+        const std::string_view cell = rows.Cell(size_t(item.iItem), size_t(item.iSubItem));
+        if (cell.empty())
             return;
         // Converted only when drawn; the list copies the text before asking again.
-        cellBuffer_ = jv::Widen(cells[size_t(item.iSubItem)]);
+        cellBuffer_ = jv::Widen(cell);
         item.pszText = cellBuffer_.data();
     }
 
@@ -106,38 +143,62 @@ ReportRows::~ReportRows()
 {
     if (!rows_)
         return;
-    if (cleared_)
-        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageW(list_, LVM_SETITEMCOUNT, rows_->size(), LVSICF_NOSCROLL);
-    InvalidateRect(list_, nullptr, FALSE);
+    // While the rows change, the list is marked hidden the way the default WM_SETREDRAW handling
+    // does it, so it draws nothing, not even its scroll bar, whose every change it would otherwise
+    // draw at once (a few milliseconds each under Wine); the next paint draws it whole, frame
+    // included. The list view's own WM_SETREDRAW would draw the frame as soon as drawing resumes.
+    // A list that is not shown (its page is hidden) stays as it is.
+    const bool shown = (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown)
+        DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
+    // The list asks for the cells it draws, so only its row count has to follow. Rows that were
+    // cleared lose the selection and the focus, and the list starts again from the top, as if every
+    // row had been deleted (which costs the list view a pass over them all).
+    if (cleared_) {
+        for (const UINT which : {LVNI_SELECTED, LVNI_FOCUSED}) {
+            const LRESULT row = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), which);
+            LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+            if (row >= 0)
+                SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&none));
+        }
+    }
+    if (SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0) != LRESULT(rows_->Rows()))
+        SendMessageW(list_, LVM_SETITEMCOUNT, rows_->Rows(), LVSICF_NOSCROLL);
+    if (cleared_ && rows_->Rows() > 0)
+        SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
+    if (shown) {
+        DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else {
+        InvalidateRect(list_, nullptr, FALSE);
+    }
 }
 
 void ReportRows::Clear()
 {
     if (rows_)
-        rows_->clear();
+        rows_->Clear();
     cleared_ = true;
 }
 
-void ReportRows::Append(std::vector<std::string> cells)
+void ReportRows::Append(std::initializer_list<std::string_view> cells)
 {
     if (rows_)
-        rows_->push_back(std::move(cells));
+        rows_->Append(cells);
 }
 
 int RowCount(HWND list)
 {
     ReportList* control = ReportListOf(list);
-    return control ? int(control->rows.size()) : 0;
+    return control ? int(control->rows.Rows()) : 0;
 }
 
 std::string CellText(HWND list, int row, int column)
 {
     ReportList* control = ReportListOf(list);
-    if (!control || row < 0 || size_t(row) >= control->rows.size())
+    if (!control || row < 0 || column < 0)
         return {};
-    const auto& cells = control->rows[size_t(row)];
-    return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : std::string();
+    return std::string(control->rows.Cell(size_t(row), size_t(column)));
 }
 
 int FirstSelectedRow(HWND list)

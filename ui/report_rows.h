@@ -5,8 +5,9 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace ui {
 
@@ -20,12 +21,16 @@ public:
 
     // Removes every row (and with them the selection).
     void Clear();
-    // Adds a row at the end; missing cells are empty.
-    void Append(std::vector<std::string> cells);
+    // Adds a row at the end, copying the cells; missing cells are empty.
+    void Append(std::initializer_list<std::string_view> cells);
+
+    // The rows' texts, kept by the list: all cells' bytes one after another, with where each cell
+    // and each row ends. Emptying it frees nothing, and a row costs no allocation of its own.
+    struct Store;
 
 private:
     HWND list_;
-    std::vector<std::vector<std::string>>* rows_;
+    Store* rows_;
     bool cleared_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "catalog/catalog_reader.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,37 @@ TEST(SearchTutorialRows, ListsMatchingPiecesOfEverySection)
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SearchTutorialRows(c.sections, c.keyword), c.rows);
+    }
+}
+
+// The cells are TextBetween's cuts: the first ")_" and the first mark after it, found the way
+// FindText finds them, never from the second byte of a character.
+TEST(ReadTutorialCells, CutsAsTextBetween)
+{
+    struct Case {
+        const char* piece;
+        const char* code;
+        const char* name;
+        std::string_view source;
+    };
+    const Case cases[] = {
+        {"7)_name$", "7", "name", kOfficialSource},
+        {"7)_name&", "7", "name", kContributedSource},
+        {"7)_a$b)_c$", "7", "a", kOfficialSource},
+        {"7)_no mark", "7", "", kContributedSource},
+        {"no separator$", "", "", kOfficialSource},
+        {"\xB0)_x)_y&", "\xB0)_x", "y", kContributedSource},  // the first ")" is a second byte
+        {"1)_\xB0$x$", "1", "\xB0$x", kOfficialSource},       // so is the first "$"
+        {"", "", "", kContributedSource},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        const TutorialCells cells = ReadTutorialCells(c.piece);
+        EXPECT_EQ(cells.code, c.code);
+        EXPECT_EQ(cells.name, c.name);
+        EXPECT_EQ(cells.source, c.source);
+        EXPECT_EQ(cells.code, TextBetweenView(c.piece, "", ")_"));
+        EXPECT_EQ(cells.name, TextBetweenView(c.piece, ")_", cells.source == kOfficialSource ? "$" : "&"));
     }
 }
 

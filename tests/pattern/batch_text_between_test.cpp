@@ -4,9 +4,16 @@
 
 #include <random>
 
+#include "tests/pattern/regex_engines.h"
+
 namespace {
 
+using jv::pattern::test::EngineTest;
 using std::nullopt;
+
+// Every test runs on the system's component and on the built-in engine.
+class BatchTextBetweenTest : public EngineTest { };
+JV_INSTANTIATE_FOR_BOTH_ENGINES(BatchTextBetweenTest);
 
 struct Case {
     const char* what;
@@ -33,7 +40,7 @@ void Check(const Case& c)
 
 // Wine's component never returns from a global "Execute" once a whole match is empty (for example
 // with both markers empty, or a bare "|" in a marker), so no case here allows one.
-TEST(BatchTextBetween, Extraction)
+TEST_P(BatchTextBetweenTest, Extraction)
 {
     const Case cases[] = {
         {"sections", "<a>x(1)(2)<b>y(3)<", ">", "<", {"x(1)(2)", "y(3)"}},
@@ -65,7 +72,7 @@ TEST(BatchTextBetween, Extraction)
         Check(c);
 }
 
-TEST(BatchTextBetween, MaximumLengthPrefixSuffixAndMarkers)
+TEST_P(BatchTextBetweenTest, MaximumLengthPrefixSuffixAndMarkers)
 {
     const Case cases[] = {
         {"maximum length", "[1][22][333]", "[", "]", {"1", "22"}, 2},
@@ -105,7 +112,7 @@ TextArray SectionsByLineWalk(const std::string& text)
     return sections;
 }
 
-TEST(BatchTextBetween, AgreesWithLineWalkOnGeneratedCatalogs)
+TEST_P(BatchTextBetweenTest, AgreesWithLineWalkOnGeneratedCatalogs)
 {
     const char* const pieces[] = {">", "<", "(", ")_", "$", "&", "a", "B", "中", "文", "图层", "\r\n", " "};
     std::mt19937 random(7);
@@ -121,7 +128,7 @@ TEST(BatchTextBetween, AgreesWithLineWalkOnGeneratedCatalogs)
     }
 }
 
-TEST(BatchTextBetween, ReusedResultArray)
+TEST_P(BatchTextBetweenTest, ReusedResultArray)
 {
     TextArray result;
     EXPECT_EQ(BatchTextBetween("[1][2][3]", "[", "]", result), 3);
@@ -131,7 +138,7 @@ TEST(BatchTextBetween, ReusedResultArray)
     EXPECT_TRUE(result.empty());
 }
 
-TEST(BatchTextBetween, LeavesMarkersAlone)
+TEST_P(BatchTextBetweenTest, LeavesMarkersAlone)
 {
     const std::string start = "[", end = "]";
     TextArray result;

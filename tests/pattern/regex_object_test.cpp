@@ -5,11 +5,18 @@
 #include <climits>
 #include <thread>
 
+#include "tests/pattern/regex_engines.h"
+
 namespace {
 
+using jv::pattern::test::EngineTest;
 using std::nullopt;
 
-TEST(RegexObject, NewInstanceIsEmpty)
+// Every test runs on the system's component and on the built-in engine.
+class RegexObjectTest : public EngineTest { };
+JV_INSTANTIATE_FOR_BOTH_ENGINES(RegexObjectTest);
+
+TEST_P(RegexObjectTest, NewInstanceIsEmpty)
 {
     RegexObject regex;
     EXPECT_EQ(regex.GetPattern(), "");
@@ -23,7 +30,7 @@ TEST(RegexObject, NewInstanceIsEmpty)
     EXPECT_EQ(position, -2);  // nothing to search in
 }
 
-TEST(RegexObject, DefaultRunIgnoresCase)
+TEST_P(RegexObjectTest, DefaultRunIgnoresCase)
 {
     RegexObject regex;
     ASSERT_TRUE(regex.Run("a(b)", "xabyAB"));
@@ -37,7 +44,7 @@ TEST(RegexObject, DefaultRunIgnoresCase)
     EXPECT_EQ(regex.ReplaceMatches("[$1]"), "x[b]y[B]");
 }
 
-TEST(RegexObject, Options)
+TEST_P(RegexObjectTest, Options)
 {
     struct Case {
         const char* what;
@@ -65,7 +72,7 @@ TEST(RegexObject, Options)
     }
 }
 
-TEST(RegexObject, InvalidPatternRunsToNothing)
+TEST_P(RegexObjectTest, InvalidPatternRunsToNothing)
 {
     RegexObject regex;
     ASSERT_TRUE(regex.Run("a(b)", "ab"));
@@ -78,7 +85,7 @@ TEST(RegexObject, InvalidPatternRunsToNothing)
     EXPECT_EQ(regex.GetPattern(), "(");
 }
 
-TEST(RegexObject, OutOfRangeItemsAreEmpty)
+TEST_P(RegexObjectTest, OutOfRangeItemsAreEmpty)
 {
     RegexObject regex;
     ASSERT_TRUE(regex.Run("a(b)|(c)", "ab ab"));
@@ -96,7 +103,7 @@ TEST(RegexObject, OutOfRangeItemsAreEmpty)
 
 // Positions: the first occurrence of the found text from byte FirstIndex on (1-based), less one.
 // IgnoreCase reads back as "-1" or "0", and the search folds case only for "0".
-TEST(RegexObject, Positions)
+TEST_P(RegexObjectTest, Positions)
 {
     struct Case {
         const char* what;
@@ -134,7 +141,7 @@ TEST(RegexObject, Positions)
     }
 }
 
-TEST(RegexObject, LaterRunReplacesEverything)
+TEST_P(RegexObjectTest, LaterRunReplacesEverything)
 {
     RegexObject regex;
     ASSERT_TRUE(regex.Run("a(b)", "abab"));
@@ -146,7 +153,7 @@ TEST(RegexObject, LaterRunReplacesEverything)
     EXPECT_EQ(regex.ReplaceMatches("-"), "x-x");
 }
 
-TEST(RegexObject, ChineseSubjectAndPattern)
+TEST_P(RegexObjectTest, ChineseSubjectAndPattern)
 {
     RegexObject regex;
     ASSERT_TRUE(regex.Run("图(层|像)", "前图层后图像，图"));
@@ -157,7 +164,7 @@ TEST(RegexObject, ChineseSubjectAndPattern)
     EXPECT_EQ(regex.ReplaceMatches("蒙版"), "前蒙版后蒙版，图");
 }
 
-TEST(RegexObject, CopyFromSharesTheLastRun)
+TEST_P(RegexObjectTest, CopyFromSharesTheLastRun)
 {
     RegexObject original;
     ASSERT_TRUE(original.Run("a(b)", "xabyAB"));
@@ -175,7 +182,7 @@ TEST(RegexObject, CopyFromSharesTheLastRun)
     EXPECT_EQ(original.MatchCount(), 3);
 }
 
-TEST(RegexObject, ComUseIsPairedPerInstance)
+TEST_P(RegexObjectTest, ComUseIsPairedPerInstance)
 {
     // On a thread whose COM is already initialised, each instance adds one use and ends it.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));

@@ -1,15 +1,18 @@
 // The form toolkit on real windows: lookup by form name, creation event, deferred destruction,
-// the window-closed rule, modal opening, Esc, pages, tree edits, dragging and the exit routine list.
+// the window-closed rule, modal opening, Esc, pages, tree edits, the report list's rows, dragging and
+// the exit routine list.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "automation/code_page.h"
-#include "tests/support/stand_in_tree.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/stand_in_tree.h"
 #include "ui/form.h"
+#include "ui/report_rows.h"
 #include "ui/runtime.h"
 #include "ui/tree_nodes.h"
 
@@ -203,6 +206,62 @@ TEST_F(Toolkit, TreeEditsNeverShowAHiddenTree)
         }
         testsupport::RestoreTree(tree);
     }
+}
+
+// The report list keeps its rows' texts itself and shows them through the list view: refills on a
+// hidden page leave the list hidden, and on a shown page start from the top without a selection.
+TEST_F(Toolkit, ReportRowsRefillTheListWhereverItIs)
+{
+    ui::Form* form = ui::Form::Load(Sample(), {});
+    ASSERT_NE(form, nullptr);
+    HWND list = form->Find("列表");
+    const auto shownText = [&](int row, int column) {
+        wchar_t text[64] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+        return jv::Narrow(text);
+    };
+    const auto fill = [&](int rows) {
+        ui::ReportRows refill(list);
+        refill.Clear();
+        for (int r = 0; r < rows; ++r)
+            refill.Append({std::to_string(r), "名称" + std::to_string(r), "", "码"});
+        refill.Append({"短"});  // missing cells are empty
+    };
+
+    form->SelectPage("页", 1);
+    fill(300);
+    EXPECT_FALSE(IsWindowVisible(list)) << "a refill must not show a list on a hidden page";
+    EXPECT_EQ(ui::RowCount(list), 301);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 301);
+    EXPECT_EQ(ui::CellText(list, 299, 1), "名称299");
+    EXPECT_EQ(ui::CellText(list, 299, 2), "");
+    EXPECT_EQ(ui::CellText(list, 300, 0), "短");
+    EXPECT_EQ(ui::CellText(list, 300, 3), "");
+    EXPECT_EQ(ui::CellText(list, 301, 0), "");
+    EXPECT_EQ(ui::CellText(list, -1, 0), "");
+    EXPECT_EQ(ui::CellText(list, 0, 4), "");
+    EXPECT_EQ(shownText(7, 1), "名称7");
+
+    form->SelectPage("页", 0);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 290, FALSE);
+    ASSERT_GT(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+    fill(300);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0) << "a refill starts from the top";
+    LVITEMW selected{.state = LVIS_SELECTED | LVIS_FOCUSED, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+    SendMessageW(list, LVM_SETITEMSTATE, 5, LPARAM(&selected));
+    ASSERT_EQ(ui::FirstSelectedRow(list), 5);
+    fill(2);
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(ui::FirstSelectedRow(list), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(shownText(1, 0), "1");
+    EXPECT_EQ(shownText(2, 0), "短");
+    EXPECT_EQ(shownText(5, 0), "");
 }
 
 TEST_F(Toolkit, ModalFormDisablesTheOthersUntilItCloses)
