@@ -28,26 +28,20 @@ TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
     std::string large(24 << 20, 'x');
     for (size_t i = 0; i < large.size(); i += 4096)
         large[i] = char('a' + i / 4096 % 26);
-    struct Case {
-        const char* name;
-        HttpReply reply;
-        std::string expected;
-    } cases[] = {
-        {"plain body", {.body = "1.2\r\n"}, "1.2\r\n"},
-        {"empty body", {.body = ""}, ""},
-        {"error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>"},
-        {"zero bytes kept", {.body = zeros}, zeros},
-        {"slow answer", {.body = "late", .delayMs = 700}, "late"},
-        {"closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, ""},
-        {"large body", {.body = large}, large},
-    };
     TestHttpServer server;
-    for (const auto& c : cases) {
-        server.Set("/doc", c.reply);
+    const auto check = [&](const char* name, const HttpReply& reply, const std::string& expected) {
+        server.Set("/doc", reply);
         std::string body = HttpGet(server.Url("/doc"));
-        EXPECT_EQ(body.size(), c.expected.size()) << c.name;
-        EXPECT_TRUE(body == c.expected) << c.name;
-    }
+        EXPECT_EQ(body.size(), expected.size()) << name;
+        EXPECT_TRUE(body == expected) << name;
+    };
+    check("plain body", {.body = "1.2\r\n"}, "1.2\r\n");
+    check("empty body", {.body = ""}, "");
+    check("error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>");
+    check("zero bytes kept", {.body = zeros}, zeros);
+    check("slow answer", {.body = "late", .delayMs = 700}, "late");
+    check("closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, "");
+    check("large body", {.body = large}, large);
 }
 
 TEST(HttpGet, KeepsWhatArrivedOfACutBody)
