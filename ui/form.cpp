@@ -6,6 +6,7 @@
 
 #include "ui/controls.h"
 #include "ui/drag.h"
+#include "ui/guard.h"
 #include "ui/paint.h"
 #include "ui/registry.h"
 #include "ui/text.h"
@@ -33,7 +34,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         FormDestroyed(form);  // deletes the form, then applies the window-closed rule
         return result;
     }
-    return form->HandleMessage(window, message, wParam, lParam);
+    return Guarded([&] { return form->HandleMessage(window, message, wParam, lParam); });
 }
 
 void RegisterFormClass()

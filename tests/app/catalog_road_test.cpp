@@ -17,6 +17,7 @@
 #include "app/site.h"
 #include "app/web_server.h"
 #include "app_test_support.h"
+#include "net/http.h"
 #include "player/flash_host/flash_player.h"
 #include "tests/fakes/http_server.h"
 #include "tests/flash/flash_test_support.h"
@@ -203,12 +204,16 @@ TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
 {
     Load(kCatalog);
     ASSERT_FALSE(TreeNodes().empty());
-    for (HttpReply failure :
-         {HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpReply{.status = 404, .body = ""}}) {
+    for (HttpReply failure : {
+             HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer},
+             HttpReply{.status = 404, .body = ""},
+             // Past the cap: dropped like any failed download, never held whole.
+             HttpReply{.body = "[*大*|a|*]", .streamedSize = 600ull << 20},
+         }) {
         Load(kCatalog);
         server.Set("/kest/config.html", failure);
         PressTutorials();
-        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }));
+        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }, 60000));
         EXPECT_TRUE(TreeNodes().empty());
     }
 }
@@ -327,12 +332,11 @@ TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
 
 TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
 {
-    std::string large(50 << 20, '(');
     HttpReply replies[] = {
         {.mode = HttpReply::Mode::CutShort, .body = kCatalog},
         {.status = 404, .body = "<html><body>404</body></html>"},
         {.body = std::string("[*零*|a|*]\0[*b*]", 16)},
-        {.body = large},
+        {.body = "[*大*|a|*]", .streamedSize = kMaxResponseBytes},  // the largest body taken
     };
     for (const HttpReply& reply : replies) {
         server.Set("/kest/config.html", reply);
@@ -344,7 +348,7 @@ TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
         DWORD_PTR answer = 0;
         EXPECT_TRUE(SendMessageTimeoutW(main->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
     }
-    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == large.size(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == kMaxResponseBytes; }, 60000));
     Load(std::string("[*零*|a|*]"));
     EXPECT_EQ(TreeNodes().size(), 2u);
 

@@ -44,6 +44,34 @@ TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
     check("large body", {.body = large}, large);
 }
 
+TEST(HttpGet, DropsABodyPastTheCapLikeAFailedDownload)
+{
+    // Streamed by the server: the test never holds more than the one body it keeps.
+    const std::string head = "[*分组*|类别|*]";
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        bool kept;
+    } cases[] = {
+        {"exactly the cap", kMaxResponseBytes, true},
+        {"one byte past the cap", kMaxResponseBytes + 1, false},
+        {"a few hundred MB", 600ull << 20, false},  // more than a 32-bit process can hold twice
+    };
+    TestHttpServer server;
+    for (const Case& c : cases) {
+        server.Set("/kest/config.html", {.body = head, .streamedSize = c.size});
+        const std::string body = HttpGet(server.Url("/kest/config.html"));
+        if (c.kept) {
+            EXPECT_EQ(body.size(), c.size) << c.name;
+            EXPECT_EQ(body.substr(0, head.size()), head) << c.name;
+            EXPECT_EQ(body.find_first_not_of('x', head.size()), std::string::npos) << c.name;
+        } else {
+            EXPECT_TRUE(body.empty()) << c.name << ": " << body.size() << " bytes";
+        }
+    }
+    EXPECT_EQ(server.RequestCount("/kest/config.html"), int(std::size(cases)));
+}
+
 TEST(HttpGet, KeepsWhatArrivedOfACutBody)
 {
     TestHttpServer server;
