@@ -368,8 +368,17 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
         std::string body;
         bool update;
     } cases[] = {
-        {"1", true},           {"0.5", true}, {" 2\r\n", true}, {"１．５", true}, {"0", false},
-        {"0.00000005", false}, {"-3", false}, {"Beta", false},  {"", false},
+        {"1", true},
+        {"0.5", true},
+        {" 2\r\n", true},
+        {"１．５", true},
+        {"0.00000010000001", true},  // just above the tolerance
+        {"0.0000001", false},        // exactly the tolerance: the test is strict
+        {"0", false},
+        {"0.00000005", false},
+        {"-3", false},
+        {"Beta", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         shell.messages.clear();
