@@ -97,7 +97,7 @@ DWORD WINAPI LoadCatalog(void* parameter)
 void StopCatalogLoads()
 {
     // A worker that finishes later finds no window to post to and drops its text; an arrival
-    // already queued goes with the window.
+    // already queued has no window left to be dispatched to.
     if (sink)
         DestroyWindow(std::exchange(sink, nullptr));
 }

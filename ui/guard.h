@@ -1,6 +1,6 @@
-// Exceptions stop where the system calls into the program: window procedures, hooks and thread
-// procedures run their bodies through Guarded, so a handler that fails (out of memory, say)
-// loses its one message, never the process.
+// Exceptions stop where the system calls into the program: a window procedure runs its body
+// through Guarded, so a handler that fails (out of memory, say) loses its one message, never the
+// process.
 #pragma once
 
 #include <windows.h>
