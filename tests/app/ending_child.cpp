@@ -7,7 +7,7 @@
 // server sent (-1 without a download) and the nodes of MainWindow's tree (0 once it is gone).
 //
 // With stalled or late, a catalog download is under way when the program ends. The child serves
-// the catalog itself on loopback: stalled never answers; late answers 300 ms after the request,
+// the catalog itself on loopback: stalled never answers; late answers a second after the request,
 // which is after ExitCleanup. For late, an exit routine between ExitCleanup and the reporter
 // waits until the answer has gone out and the worker has had time to finish, then dispatches
 // every queued message, so a late load that could still reach the catalog would show.
@@ -112,7 +112,7 @@ int wmain(int argc, wchar_t** argv)
         download = argv[3];
         server = new TestHttpServer;
         if (download == L"late")
-            server->Set(kCatalogPath, {.body = "[*迟到*|类别|*]", .delayMs = 300});
+            server->Set(kCatalogPath, {.body = "[*迟到*|类别|*]", .delayMs = 1000});
         else
             server->Set(kCatalogPath, {.mode = HttpReply::Mode::Stall});
         app::webServerHost = server->Host();
