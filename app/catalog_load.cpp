@@ -1,12 +1,16 @@
 // Loading the catalog: each press of `PS教程` starts one worker that only downloads and converts
 // the document; the text then travels to the UI thread, where replacing CatalogText and
 // rebuilding the tree happen as one unit between two messages. Readers of CatalogText therefore
-// need no lock, and once the message loop has ended nothing a worker does reaches the catalog.
+// need no lock, and once ExitCleanup has stopped the loads nothing a worker does reaches the
+// catalog, whatever dispatches messages afterwards.
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
+#include "app/catalog_load.h"
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/main_window.h"
@@ -15,6 +19,7 @@
 #include "net/http.h"
 #include "text/text.h"
 #include "ui/form.h"
+#include "ui/guard.h"
 
 namespace app {
 
@@ -28,45 +33,75 @@ struct LoadRequest {
     std::string url;
 };
 
+void ReplaceCatalog(std::string text)
+{
+    CatalogText = std::move(text);
+    if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
+        RebuildCategoryTree(*mainWindow);
+}
+
 LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
     std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-    CatalogText = std::move(*text);
-    if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
-        RebuildCategoryTree(*mainWindow);
-    return 0;
+    return ui::Guarded([&] {
+        try {
+            ReplaceCatalog(std::move(*text));
+        } catch (...) {
+            // No memory to show this document: the load ends as a failed download does.
+            ReplaceCatalog(std::string());
+        }
+        return LRESULT{0};
+    });
 }
 
-// A message-only window of the UI thread that receives finished downloads.
+// A message-only window of the UI thread that receives finished downloads; none once loads have
+// been stopped, until the next load.
+HWND sink = nullptr;
+
 HWND CatalogSink()
 {
-    static HWND sink = [] {
+    static const bool registered = [] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &SinkProcedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kSinkClass;
-        RegisterClassExW(&windowClass);
-        return CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+        return RegisterClassExW(&windowClass) != 0;
     }();
+    if (registered && !sink)
+        sink = CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
     return sink;
 }
 
 DWORD WINAPI LoadCatalog(void* parameter)
 {
     std::unique_ptr<LoadRequest> request(static_cast<LoadRequest*>(parameter));
-    const std::string body = HttpGet(request->url);
-    auto text = std::make_unique<std::string>(BytesToText(body.data(), body.size()));
+    std::unique_ptr<std::string> text;
+    try {
+        // HttpGet caps the body; the text is the body itself, cut at its first zero byte.
+        text = std::make_unique<std::string>(BytesToText(HttpGet(request->url)));
+    } catch (...) {
+        // No memory for the text: the load ends as a failed download does.
+        text.reset(new (std::nothrow) std::string());
+    }
     // A failed post (the program is ending) drops the text here.
-    if (PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(text.get())))
+    if (text && PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(text.get())))
         text.release();
     return 0;
 }
 
 }  // namespace
+
+void StopCatalogLoads()
+{
+    // A worker that finishes later finds no window to post to and drops its text; an arrival
+    // already queued has no window left to be dispatched to.
+    if (sink)
+        DestroyWindow(std::exchange(sink, nullptr));
+}
 
 void StartCatalogLoad(ui::Form&)
 {

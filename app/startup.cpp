@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/catalog_load.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/player_slot.h"
@@ -49,6 +50,7 @@ void SystemEndProgram(int exitCode)
 void ExitCleanup()
 {
     ++exitCleanupRuns;
+    StopCatalogLoads();
     CurrentCategory = std::string();
     CatalogText = std::string();
     DestroyPlayer();

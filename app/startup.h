@@ -14,7 +14,8 @@ int ProgramEntry();
 void EndProgram(int exitCode);
 void SystemEndProgram(int exitCode);
 
-// The program's one exit routine: releases CurrentCategory and CatalogText, then the player.
+// The program's one exit routine: stops catalog loads still under way, releases
+// CurrentCategory and CatalogText, then the player.
 void ExitCleanup();
 // How often ExitCleanup has run in this process (observed by tests).
 int ExitCleanupRuns();

@@ -69,6 +69,9 @@ TutorialCells ReadTutorialCells(std::string_view piece);
 // names, else the text after "<" name ">" up to the next "<". Empty when absent.
 std::string_view ReadSection(std::string_view catalog, std::string_view nodeName);
 
+// The rows one section body gives: one per piece after its first "(", numbered from 1.
+std::vector<TutorialRow> ReadSectionRows(std::string_view section);
+
 // The rows the list shows when the node named nodeName is selected (empty name: no selection).
 std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_view nodeName);
 

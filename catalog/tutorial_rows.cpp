@@ -74,7 +74,12 @@ std::string_view ReadSection(std::string_view catalog, std::string_view nodeName
 
 std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_view nodeName)
 {
-    const std::vector<std::string_view> pieces = EntryPieces(ReadSection(catalog, nodeName));
+    return ReadSectionRows(ReadSection(catalog, nodeName));
+}
+
+std::vector<TutorialRow> ReadSectionRows(std::string_view section)
+{
+    const std::vector<std::string_view> pieces = EntryPieces(section);
     std::vector<TutorialRow> rows;
     rows.reserve(pieces.size());
     int number = 0;

@@ -15,7 +15,9 @@ else()
 endif()
 
 add_library(jv_options INTERFACE)
-target_compile_options(jv_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# Warnings are errors in every build. Only the project's own targets carry these options, so
+# third-party code built in the tree (GoogleTest) keeps its own warning settings.
+target_compile_options(jv_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sources are UTF-8; narrow literals become code page 936 bytes. GB18030 encodes every code
   # page 936 character with the same bytes and, unlike CP936, also the few characters that

@@ -67,9 +67,7 @@ void SetTimeouts(HINTERNET request)
         InternetSetOptionA(request, option, &timeout, sizeof timeout);
 }
 
-}  // namespace
-
-std::string HttpGet(std::string_view url)
+std::string Fetch(std::string_view url)
 {
     HttpUrl target;
     if (!ParseHttpUrl(url, target))
@@ -97,7 +95,21 @@ std::string HttpGet(std::string_view url)
     std::string body;
     char buffer[64 * 1024];
     DWORD got = 0;
-    while (InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0)
+    while (InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0) {
+        if (got > kMaxResponseBytes - body.size())
+            return {};  // past the cap: closing the request stops the transfer
         body.append(buffer, got);
+    }
     return body;
+}
+
+}  // namespace
+
+std::string HttpGet(std::string_view url) noexcept
+{
+    try {
+        return Fetch(url);
+    } catch (...) {
+        return {};  // out of memory on the way: a failed download
+    }
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // Applies up to five replacements in turn, each to the result of the one before, with
-// ReplaceSubtext (catalog/text.h). `count` limits every pair separately and is passed on only when
+// ReplaceSubtext (text/text.h). `count` limits every pair separately and is passed on only when
 // given; an omitted or 0 `start` means byte 1; `caseSensitive` defaults to false. An empty search
 // text leaves the text as it is.
 std::string ReplaceFive(std::string_view text, std::optional<int> count, std::optional<int> start,

@@ -15,9 +15,11 @@ bool ApplyRelocations(std::span<std::uint8_t> image, const ImageHeaders& headers
     const DataDirectory directory = headers.directories[kRelocationDirectory];
     // At the preferred base the delta is 0 and every target keeps its value; the walk still runs.
     const std::uint64_t delta = base - headers.imageBase;
-    const std::uint64_t end = std::uint64_t{directory.virtualAddress} + directory.size;
+    // The directory's Size only decides whether relocation runs; the blocks end at the first
+    // header whose page RVA is 0. Every block is at least its header long, so the walk leaves the
+    // mapping, and fails, if that header never comes.
     std::uint64_t block = directory.virtualAddress;
-    while (block + kBlockHeaderSize <= end) {
+    for (;;) {
         if (!Fits(image.size(), block, kBlockHeaderSize))
             return false;
         const std::uint32_t pageRva = Read32(image, block);

@@ -10,8 +10,8 @@
 namespace jv::pe {
 
 // Adds the difference between `base` and ImageBase to every relocation target. Walks blocks
-// until a zero page RVA or the end of the relocation directory. False for a block shorter than
-// its own header or anything outside the mapping.
+// until a zero page RVA, whatever the relocation directory's Size. False for a block shorter
+// than its own header or anything outside the mapping, the missing zero header included.
 bool ApplyRelocations(std::span<std::uint8_t> image, const ImageHeaders& headers, std::uint64_t base);
 
 // Resolves every import address table entry through the host. Names and ordinals are read from

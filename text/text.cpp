@@ -240,6 +240,16 @@ std::string BytesToText(const void* bytes, std::size_t count)
     return std::string(begin, zero ? static_cast<const char*>(zero) : begin + count);
 }
 
+std::string BytesToText(std::string bytes)
+{
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) {
+        bytes.resize(zero);
+        bytes.shrink_to_fit();
+    }
+    return bytes;
+}
+
 std::string_view TextBetweenView(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                                  std::optional<int> start, bool caseSensitive)
 {

@@ -26,6 +26,8 @@ double ToNumber(std::string_view text);
 std::string IntToText(std::int32_t value);
 std::string RealToText(double value);
 std::string BytesToText(const void* bytes, std::size_t count);
+// The same for bytes already held in a string, cut in place rather than copied.
+std::string BytesToText(std::string bytes);
 // "#引号" in either marker stands for a double quote.
 std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                         std::optional<int> start = {}, bool caseSensitive = false);

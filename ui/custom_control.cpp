@@ -1,6 +1,7 @@
 #include "ui/custom_control.h"
 
 #include "ui/drag.h"
+#include "ui/guard.h"
 #include "ui/paint.h"
 
 #include <set>
@@ -72,7 +73,7 @@ LRESULT CALLBACK CustomControl::Procedure(HWND window, UINT message, WPARAM wPar
         self->window_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return self->Handle(message, wParam, lParam);
+    return Guarded([&] { return self->Handle(message, wParam, lParam); });
 }
 
 RECT RectInParent(HWND window)

@@ -8,6 +8,7 @@
 #include "automation/code_page.h"
 #include "ui/controls.h"
 #include "ui/drag.h"
+#include "ui/guard.h"
 #include "ui/paint.h"
 #include "ui/registry.h"
 #include "ui/window_text.h"
@@ -41,7 +42,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         FormDestroyed(form);  // deletes the form, then applies the window-closed rule
         return result;
     }
-    return form->HandleMessage(window, message, wParam, lParam);
+    return Guarded([&] { return form->HandleMessage(window, message, wParam, lParam); });
 }
 
 void RegisterFormClass()

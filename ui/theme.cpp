@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <string>
 
+#include "ui/guard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
@@ -166,7 +167,9 @@ void OverlayOutline(HWND window, Target target)
     ReleaseDC(window, dc);
 }
 
-LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
+LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data)
 {
     auto target = static_cast<Target>(data);
     switch (message) {
@@ -235,6 +238,11 @@ LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         break;
     }
     return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    return Guarded([&] { return ThemedMessage(window, message, wParam, lParam, data); });
 }
 
 void Apply(HWND window)

@@ -17,12 +17,13 @@
 #include "app/site.h"
 #include "app/web_server.h"
 #include "automation/code_page.h"
+#include "net/http.h"
 #include "player/flash_player.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/player/flash_host/flash_test_support.h"
-#include "tests/support/stand_in_tree.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/stand_in_tree.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
 
@@ -242,12 +243,16 @@ TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
 {
     Load(kCatalog);
     ASSERT_FALSE(TreeNodes().empty());
-    for (HttpReply failure :
-         {HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpReply{.status = 404, .body = ""}}) {
+    for (HttpReply failure : {
+             HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer},
+             HttpReply{.status = 404, .body = ""},
+             // Past the cap: dropped like any failed download, never held whole.
+             HttpReply{.body = "[*大*|a|*]", .streamedSize = 600ull << 20},
+         }) {
         Load(kCatalog);
         server.Set("/kest/config.html", failure);
         PressTutorials();
-        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }));
+        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }, 60000));
         EXPECT_TRUE(TreeNodes().empty());
     }
 }
@@ -366,12 +371,11 @@ TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
 
 TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
 {
-    std::string large(50 << 20, '(');
     HttpReply replies[] = {
         {.mode = HttpReply::Mode::CutShort, .body = kCatalog},
         {.status = 404, .body = "<html><body>404</body></html>"},
         {.body = std::string("[*零*|a|*]\0[*b*]", 16)},
-        {.body = large},
+        {.body = "[*大*|a|*]", .streamedSize = kMaxResponseBytes},  // the largest body taken
     };
     for (const HttpReply& reply : replies) {
         server.Set("/kest/config.html", reply);
@@ -383,7 +387,7 @@ TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
         DWORD_PTR answer = 0;
         EXPECT_TRUE(SendMessageTimeoutW(main->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
     }
-    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == large.size(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == kMaxResponseBytes; }, 60000));
     Load(std::string("[*零*|a|*]"));
     EXPECT_EQ(TreeNodes().size(), 2u);
 
@@ -403,8 +407,17 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
         std::string body;
         bool update;
     } cases[] = {
-        {"1", true},           {"0.5", true}, {" 2\r\n", true}, {"１．５", true}, {"0", false},
-        {"0.00000005", false}, {"-3", false}, {"Beta", false},  {"", false},
+        {"1", true},
+        {"0.5", true},
+        {" 2\r\n", true},
+        {"１．５", true},
+        {"0.00000010000001", true},  // just above the tolerance
+        {"0.0000001", false},        // exactly the tolerance: the test is strict
+        {"0", false},
+        {"0.00000005", false},
+        {"-3", false},
+        {"Beta", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         shell.messages.clear();

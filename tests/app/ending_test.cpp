@@ -93,4 +93,32 @@ TEST(Ending, ExitCleanupRunsOnceOnEveryWayOfEnding)
     }
 }
 
+TEST(Ending, ADownloadUnderWayNeitherHoldsTheEndNorReachesTheCatalog)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    for (const wchar_t* way : {L"esc", L"close"}) {
+        for (const wchar_t* download : {L"stalled", L"late"}) {
+            const std::wstring name = std::wstring(way) + L" " + download;
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            std::wstring report = std::wstring(temp) + L"jv_ending_" + way + L"_" + download + L".txt";
+            DeleteFileW(report.c_str());
+            Process child(L"\"" + WindowsPath(JV_ENDING_CHILD) + L"\" " + way + L" \"" + report + L"\" " + download);
+            ASSERT_TRUE(child.Started());
+            // Well within the download's own 30-second limit: nobody waits for the worker.
+            EXPECT_EQ(child.ExitCode(15000), 0);
+            FILE* file = _wfopen(report.c_str(), L"r");
+            ASSERT_NE(file, nullptr) << "the exit routines did not run";
+            int runs = -1, textLeft = -1, answers = -1, treeNodes = -1;
+            EXPECT_EQ(std::fscanf(file, "%d %d %d %d", &runs, &textLeft, &answers, &treeNodes), 4);
+            std::fclose(file);
+            DeleteFileW(report.c_str());
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(answers, std::wstring(download) == L"late" ? 1 : 0) << "the catalog was answered";
+            EXPECT_EQ(textLeft, 0) << "the late catalog reached CatalogText";
+            EXPECT_EQ(treeNodes, 0) << "the late catalog reached the tree";
+        }
+    }
+}
+
 }  // namespace

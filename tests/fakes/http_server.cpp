@@ -35,6 +35,19 @@ bool SendAll(SOCKET s, const char* data, size_t size)
     return true;
 }
 
+// `count` filler bytes, sent a block at a time; stops when the client has gone.
+bool SendFiller(SOCKET s, std::uint64_t count)
+{
+    static const std::string filler(1 << 20, 'x');
+    while (count > 0) {
+        size_t chunk = size_t(std::min<std::uint64_t>(count, filler.size()));
+        if (!SendAll(s, filler.data(), chunk))
+            return false;
+        count -= chunk;
+    }
+    return true;
+}
+
 std::string RequestPath(const std::string& head)
 {
     size_t start = head.find(' ');
@@ -102,6 +115,13 @@ std::vector<std::string> TestHttpServer::Requests() const
     return requests_;
 }
 
+int TestHttpServer::AnswersSent(std::string_view path) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = answersSent_.find(path);
+    return found == answersSent_.end() ? 0 : found->second;
+}
+
 int TestHttpServer::RequestCount(std::string_view path) const
 {
     std::lock_guard lock(mutex_);
@@ -164,12 +184,17 @@ void TestHttpServer::Serve(unsigned long long clientWord)
             break;
         case HttpReply::Mode::Answer:
         case HttpReply::Mode::CutShort: {
+            const std::uint64_t size = std::max<std::uint64_t>(reply.body.size(), reply.streamedSize);
             std::string header = "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                                 "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                                 "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(size) +
                                  "\r\nConnection: close\r\n\r\n";
-            size_t bodyBytes = reply.mode == HttpReply::Mode::CutShort ? reply.body.size() / 2 : reply.body.size();
-            if (SendAll(client, header.data(), header.size()))
-                SendAll(client, reply.body.data(), bodyBytes);
+            const std::uint64_t sent = reply.mode == HttpReply::Mode::CutShort ? size / 2 : size;
+            const size_t fromBody = size_t(std::min<std::uint64_t>(sent, reply.body.size()));
+            if (SendAll(client, header.data(), header.size()) && SendAll(client, reply.body.data(), fromBody) &&
+                SendFiller(client, sent - fromBody)) {
+                std::lock_guard lock(mutex_);
+                ++answersSent_[RequestPath(head)];
+            }
             break;
         }
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,9 @@ struct HttpReply {
     int status = 200;
     std::string body;
     unsigned delayMs = 0;  // waited before the reply starts
+    // When larger than the body: the size the answer announces and sends, the body followed by
+    // 'x' bytes made while sending, so a test can serve far more than it could hold.
+    std::uint64_t streamedSize = 0;
 };
 
 class TestHttpServer {
@@ -37,6 +41,7 @@ public:
     void Set(std::string path, HttpReply reply);
     std::vector<std::string> Requests() const;  // raw request heads, in arrival order
     int RequestCount(std::string_view path) const;
+    int AnswersSent(std::string_view path) const;  // answers sent whole so far
 
 private:
     void AcceptLoop();
@@ -50,6 +55,7 @@ private:
     bool stop_ = false;
     std::map<std::string, HttpReply, std::less<>> replies_;
     std::vector<std::string> requests_;
+    std::map<std::string, int, std::less<>> answersSent_;  // by path
     std::vector<unsigned long long> clients_;
     std::vector<std::thread> workers_;
     std::thread acceptor_;

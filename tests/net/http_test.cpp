@@ -28,26 +28,48 @@ TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
     std::string large(24 << 20, 'x');
     for (size_t i = 0; i < large.size(); i += 4096)
         large[i] = char('a' + i / 4096 % 26);
+    TestHttpServer server;
+    const auto check = [&](const char* name, const HttpReply& reply, const std::string& expected) {
+        server.Set("/doc", reply);
+        std::string body = HttpGet(server.Url("/doc"));
+        EXPECT_EQ(body.size(), expected.size()) << name;
+        EXPECT_TRUE(body == expected) << name;
+    };
+    check("plain body", {.body = "1.2\r\n"}, "1.2\r\n");
+    check("empty body", {.body = ""}, "");
+    check("error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>");
+    check("zero bytes kept", {.body = zeros}, zeros);
+    check("slow answer", {.body = "late", .delayMs = 700}, "late");
+    check("closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, "");
+    check("large body", {.body = large}, large);
+}
+
+TEST(HttpGet, DropsABodyPastTheCapLikeAFailedDownload)
+{
+    // Streamed by the server: the test never holds more than the one body it keeps.
+    const std::string head = "[*分组*|类别|*]";
     struct Case {
         const char* name;
-        HttpReply reply;
-        std::string expected;
+        std::uint64_t size;
+        bool kept;
     } cases[] = {
-        {"plain body", {.body = "1.2\r\n"}, "1.2\r\n"},
-        {"empty body", {.body = ""}, ""},
-        {"error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>"},
-        {"zero bytes kept", {.body = zeros}, zeros},
-        {"slow answer", {.body = "late", .delayMs = 700}, "late"},
-        {"closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, ""},
-        {"large body", {.body = large}, large},
+        {"exactly the cap", kMaxResponseBytes, true},
+        {"one byte past the cap", kMaxResponseBytes + 1, false},
+        {"a few hundred MB", 600ull << 20, false},  // more than a 32-bit process can hold twice
     };
     TestHttpServer server;
-    for (const auto& c : cases) {
-        server.Set("/doc", c.reply);
-        std::string body = HttpGet(server.Url("/doc"));
-        EXPECT_EQ(body.size(), c.expected.size()) << c.name;
-        EXPECT_TRUE(body == c.expected) << c.name;
+    for (const Case& c : cases) {
+        server.Set("/kest/config.html", {.body = head, .streamedSize = c.size});
+        const std::string body = HttpGet(server.Url("/kest/config.html"));
+        if (c.kept) {
+            EXPECT_EQ(body.size(), c.size) << c.name;
+            EXPECT_EQ(body.substr(0, head.size()), head) << c.name;
+            EXPECT_EQ(body.find_first_not_of('x', head.size()), std::string::npos) << c.name;
+        } else {
+            EXPECT_TRUE(body.empty()) << c.name << ": " << body.size() << " bytes";
+        }
     }
+    EXPECT_EQ(server.RequestCount("/kest/config.html"), int(std::size(cases)));
 }
 
 TEST(HttpGet, KeepsWhatArrivedOfACutBody)

@@ -209,36 +209,41 @@ TEST_P(PeImage, RelocatesByTheDistanceFromImageBaseWithWrapAround)
     EXPECT_EQ(Body(moved, base), ExpectedBody(expected));
 }
 
-TEST_P(PeImage, RelocationWalkStopsAtZeroHeaderOrDirectoryEnd)
+TEST_P(PeImage, RelocationWalkEndsAtTheZeroHeaderWhateverTheDirectorySize)
 {
     image.Put32(0x1000, 0x11111111);
     image.Put32(0x1004, 0x22222222);
-    // One HIGHLOW entry and one padding entry.
+    // One HIGHLOW entry and one padding entry, then a second block right behind it.
     image.Put32(0x3000, 0x1000);
     image.Put32(0x3004, 12);
     image.Put16(0x3008, 0x3000);
     image.Put16(0x300A, 0x0000);
-    // A block that must never be reached: after a zero header, or past the directory's end.
-    auto addStrayBlock = [](TestImage& i, std::uint32_t at) {
-        i.Put32(at, 0x1000);
-        i.Put32(at + 4, 10);
-        i.Put16(at + 8, 0x3004);
+    image.Put32(0x300C, 0x1000);
+    image.Put32(0x3010, 12);
+    image.Put16(0x3014, 0x3004);
+    // A zero header, then a block that must never be reached.
+    image.Put32(0x3024, 0x1000);
+    image.Put32(0x3028, 10);
+    image.Put16(0x302C, 0x3008);
+    image.Put32(0x1008, 0x33333333);
+    const auto moved = [](std::uint32_t value, const TestImage& i) {
+        return static_cast<std::uint32_t>(value + kAnywhere - i.imageBase);
     };
-    TestImage zeroHeader = image;
-    addStrayBlock(zeroHeader, 0x3014);
-    zeroHeader.directories[kRelocationDirectory] = {0x3000, 0x100};
-    TestImage directoryEnd = image;
-    addStrayBlock(directoryEnd, 0x300C);
-    directoryEnd.directories[kRelocationDirectory] = {0x3000, 12};
 
-    for (TestImage* relocated : {&zeroHeader, &directoryEnd}) {
-        FakeModuleHost moved;
-        moved.takenAddresses.insert(image.imageBase);
-        const std::uint64_t base = LoadModuleImage(moved, form, relocated->Build());
+    // The Size only says whether relocation runs: one that ends inside the first block, after
+    // it, or beyond the zero header gives the same walk.
+    for (const std::uint32_t size : {1u, 12u, 0x100u}) {
+        SCOPED_TRACE(size);
+        TestImage relocated = image;
+        relocated.directories[kRelocationDirectory] = {0x3000, size};
+        FakeModuleHost host;
+        host.takenAddresses.insert(image.imageBase);
+        const std::uint64_t base = LoadModuleImage(host, form, relocated.Build());
         ASSERT_EQ(base, kAnywhere);
-        TestImage expected = *relocated;
-        expected.Put32(0x1000, static_cast<std::uint32_t>(0x11111111 + kAnywhere - image.imageBase));
-        EXPECT_EQ(Body(moved, base), ExpectedBody(expected));
+        TestImage expected = relocated;
+        expected.Put32(0x1000, moved(0x11111111, image));
+        expected.Put32(0x1004, moved(0x22222222, image));
+        EXPECT_EQ(Body(host, base), ExpectedBody(expected));
     }
 }
 
@@ -255,15 +260,25 @@ TEST_P(PeImage, MalformedRelocationsFailAndRelease)
         {"block running past the image", 0x2000, 0x3000, 0x1000},
         {"target outside the image", 10, 0x3FFE, 0x3000},
     };
+    std::vector<TestImage> bad;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestImage bad = image;
-        bad.Put32(0x3000, c.pageRva);
-        bad.Put32(0x3004, c.blockSize);
-        bad.Put16(0x3008, c.entry);
-        bad.directories[kRelocationDirectory] = {0x3000, 0x100};
+        bad.push_back(image);
+        bad.back().Put32(0x3000, c.pageRva);
+        bad.back().Put32(0x3004, c.blockSize);
+        bad.back().Put16(0x3008, c.entry);
+        bad.back().directories[kRelocationDirectory] = {0x3000, 0x100};
+    }
+    // Blocks that run to the end of the mapping with no zero header after them, whatever the
+    // directory's Size says: the walk would have to read past the mapping.
+    bad.push_back(image);
+    bad.back().Put32(0x3FF0, 0x1000);
+    bad.back().Put32(0x3FF4, 16);
+    bad.back().Put16(0x3FF8, 0x3000);
+    bad.back().directories[kRelocationDirectory] = {0x3FF0, 16};
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(i < std::size(cases) ? cases[i].name : "no zero header before the end of the mapping");
         FakeModuleHost fresh;
-        EXPECT_EQ(LoadModuleImage(fresh, form, bad.Build()), 0u);
+        EXPECT_EQ(LoadModuleImage(fresh, form, bad[i].Build()), 0u);
         EXPECT_TRUE(fresh.mappings.empty());
         EXPECT_EQ(fresh.releases.size(), 1u);
     }

@@ -212,6 +212,9 @@ TEST(BytesToText, StopsAtZero)
     EXPECT_EQ(BytesToText(bytes + 2, 1), "B");
     EXPECT_EQ(BytesToText(nullptr, 5), "");
     EXPECT_EQ(BytesToText(bytes, 0), "");
+    EXPECT_EQ(BytesToText(std::string(bytes, 3)), "A");
+    EXPECT_EQ(BytesToText(std::string("B")), "B");
+    EXPECT_EQ(BytesToText(std::string()), "");
 }
 
 struct BetweenCase {

@@ -37,7 +37,8 @@ expect 1 "$fixtures/fragile-entries.html" \
   'category "类丙" has no section' \
   'codes "Ab" and "ab" differ only in letter case' \
   'code "777" has no play-address record' \
-  'the key "_12_" occurs at byte 261, before its record at byte 273: the look-up gives "/3.swf"'
+  'the key "_12_" occurs at byte 261, before its record at byte 273: the look-up gives "/3.swf"' \
+  'the keyword search cannot see the section of "类甲": its ">" has no "<" later on the same line'
 
 expect 1 "$fixtures/bracket-before-index.html" \
   'a "[" at byte 4 comes before the index at byte 15'

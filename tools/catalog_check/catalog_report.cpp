@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_reader.h"
 #include "text/text.h"
+#include "tools/catalog_check/catalog_scan.h"
 
 namespace {
 
@@ -57,19 +58,21 @@ void ListTree(const CategoryTree& tree, std::string& out)
     out += "Category tree (" + std::to_string(tree.nodes.size()) + " nodes):\n";
     if (tree.nodes.empty())
         out += "  (empty)\n";
-    const auto print = [&](const auto& self, int parent, int depth) -> void {
-        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    // children[0] holds the top-level nodes, children[i + 1] those of node i, in creation order.
+    std::vector<std::vector<std::size_t>> children(tree.nodes.size() + 1);
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+        children[static_cast<std::size_t>(tree.nodes[i].parent + 1)].push_back(i);
+    const auto print = [&](const auto& self, std::size_t list, std::size_t depth) -> void {
+        for (const std::size_t i : children[list]) {
             const CategoryNode& node = tree.nodes[i];
-            if (node.parent != parent)
-                continue;
-            out += std::string(2 + 4 * static_cast<std::size_t>(depth), ' ');
+            out += std::string(2 + 4 * depth, ' ');
             out += node.image == kGroupImage ? "[group] " : "";
             out += Quoted(node.text);
             out += node.expanded ? " (expanded)\n" : "\n";
-            self(self, static_cast<int>(i), depth + 1);
+            self(self, i + 1, depth + 1);
         }
     };
-    print(print, -1, 0);
+    print(print, 0, 0);
 }
 
 void CheckIndex(std::string_view catalog, std::vector<std::string>& warnings)
@@ -96,14 +99,34 @@ void CheckIndex(std::string_view catalog, std::vector<std::string>& warnings)
                            "stays collapsed");
 }
 
-void CheckSection(std::string_view catalog, const CategoryNode& node, std::vector<std::string>& warnings)
+bool IsSpecialName(std::string_view name)
 {
-    const std::string_view section = ReadSection(catalog, node.text);
+    return name == kLatestNodeName || name == kRecommendedNodeName;
+}
+
+// The marker that opens the section of a node name; "#引号" in a name stands for a double quote.
+std::string SectionMarker(std::string_view name)
+{
+    return ReplaceSubtext("<" + std::string(name) + ">", "#引号", "\"", {}, {}, true);
+}
+
+// The marker that starts the play-address record of a code.
+std::string RecordKey(std::string_view code)
+{
+    return ReplaceSubtext("_" + std::string(code) + "_", "#引号", "\"", {}, {}, true);
+}
+
+void CheckSection(std::string_view section, const CategoryNode& node, std::vector<std::string>& warnings)
+{
     if (section.empty()) {
         if (node.image == kCategoryImage)
             warnings.push_back("category " + Quoted(node.text) + " has no section: its list is empty");
         return;
     }
+    // The keyword search takes a section from a ">" to the next "<" on the same line only.
+    if (!IsSpecialName(node.text) && section.find('\n') != std::string_view::npos)
+        warnings.push_back("the keyword search cannot see the section of " + Quoted(node.text) +
+                           ": its \">\" has no \"<\" later on the same line");
     const TextArray pieces = SplitText(section, "(");
     for (std::size_t k = 1; k < pieces.size(); ++k) {
         const std::string& piece = pieces[k];
@@ -133,33 +156,28 @@ void CheckSection(std::string_view catalog, const CategoryNode& node, std::vecto
     }
 }
 
-void CheckRecord(std::string_view catalog, const std::string& code, std::vector<std::string>& warnings)
+// first: where the look-up finds the code's key; record: where the key first starts a record.
+void CheckRecord(std::string_view code, std::string_view key, std::size_t first, std::size_t record,
+                 std::string_view address, std::vector<std::string>& warnings)
 {
-    // The look-up reads "#引号" in a code as a double quote, like every marker.
-    const std::string key = ReplaceSubtext("_" + code + "_", "#引号", "\"", {}, {}, true);
-    const std::string address = ReadPlayAddress(catalog, code);
-    const int first = FindText(catalog, key, {}, true);
-    if (first == -1) {
+    if (first == CatalogScan::kNone) {
         warnings.push_back("code " + Quoted(code) + " has no play-address record");
         return;
     }
-    if (!StartsRecord(catalog, first)) {
-        int record = first;
-        do
-            record = FindText(catalog, key, record + 1, true);
-        while (record != -1 && !StartsRecord(catalog, record));
-        if (record != -1)
-            warnings.push_back("the key " + Quoted(key) + " occurs at byte " + std::to_string(first) +
-                               ", before its record at byte " + std::to_string(record) + ": the look-up gives " +
+    const std::string firstByte = std::to_string(first + 1);
+    if (record != first) {
+        if (record != CatalogScan::kNone)
+            warnings.push_back("the key " + Quoted(key) + " occurs at byte " + firstByte +
+                               ", before its record at byte " + std::to_string(record + 1) + ": the look-up gives " +
                                Quoted(address));
         else
             warnings.push_back("code " + Quoted(code) + " has no record of its own: the look-up finds " + Quoted(key) +
-                               " inside other text at byte " + std::to_string(first) + " and gives " + Quoted(address));
+                               " inside other text at byte " + firstByte + " and gives " + Quoted(address));
     } else if (address.empty()) {
         warnings.push_back("the play address of code " + Quoted(code) + " is empty (nothing, or no backslash, after " +
                            Quoted(key) + ")");
     }
-    if (address.find_first_of("\r\n") != std::string::npos)
+    if (address.find_first_of("\r\n") != std::string_view::npos)
         warnings.push_back("the play address of code " + Quoted(code) + " runs over a line break (missing backslash?)");
 }
 
@@ -171,14 +189,27 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
     const CategoryTree tree = ReadCategoryTree(catalog);
     ListTree(tree, report.listing);
     CheckIndex(catalog, report.warnings);
+    const CatalogScan scan(catalog, "<\\");
 
-    std::set<std::string> names;
-    std::vector<std::string> codes;
-    std::set<std::string> seenCodes;
+    // Every distinct node name once, in tree order, with the section it selects.
+    std::set<std::string_view> names;
+    std::vector<const CategoryNode*> nodes;
+    std::vector<std::string> openings;
     for (const CategoryNode& node : tree.nodes) {
         if (!names.insert(node.text).second)
             continue;
-        const std::vector<TutorialRow> rows = ReadTutorialRows(catalog, node.text);
+        nodes.push_back(&node);
+        openings.push_back(IsSpecialName(node.text) ? std::string() : SectionMarker(node.text));
+    }
+    const std::vector<std::size_t> sectionAt = scan.FirstOccurrences(openings);
+
+    std::vector<std::string> codes;
+    std::set<std::string> seenCodes;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const CategoryNode& node = *nodes[i];
+        const std::string_view section = IsSpecialName(node.text) ? ReadSection(catalog, node.text)
+                                                                  : scan.Between(sectionAt[i], openings[i].size(), '<');
+        const std::vector<TutorialRow> rows = ReadSectionRows(section);
         report.listing += "\nRows of " + Quoted(node.text) + ":\n";
         if (rows.empty())
             report.listing += "  (none)\n";
@@ -188,18 +219,28 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
             if (seenCodes.insert(row.code).second)
                 codes.push_back(row.code);
         }
-        CheckSection(catalog, node, report.warnings);
+        CheckSection(section, node, report.warnings);
     }
+
+    std::vector<std::string> keys;
+    keys.reserve(codes.size());
+    for (const std::string& code : codes)
+        keys.push_back(RecordKey(code));
+    const std::vector<std::size_t> keyAt = scan.FirstOccurrences(keys);
+    const std::vector<std::size_t> recordAt =
+        scan.FirstOccurrences(keys, [&](std::size_t at) { return StartsRecord(catalog, static_cast<int>(at + 1)); });
 
     report.listing += "\nPlay addresses:\n";
     if (codes.empty())
         report.listing += "  (none)\n";
     std::map<std::string, std::string> byFoldedCode;
-    for (const std::string& code : codes) {
-        report.listing += "  " + Quoted(code) + " -> " + Quoted(ReadPlayAddress(catalog, code)) + "\n";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string& code = codes[i];
+        const std::string_view address = scan.Between(keyAt[i], keys[i].size(), '\\');
+        report.listing += "  " + Quoted(code) + " -> " + Quoted(address) + "\n";
         if (code.empty())
             continue;  // already reported with its entry
-        CheckRecord(catalog, code, report.warnings);
+        CheckRecord(code, keys[i], keyAt[i], recordAt[i], address, report.warnings);
         const auto [it, added] = byFoldedCode.emplace(FoldedCode(code), code);
         if (!added)
             report.warnings.push_back("codes " + Quoted(it->second) + " and " + Quoted(code) +

@@ -24,6 +24,7 @@ enum FakeFlashOption : unsigned {
     kNoProvideClassInfo = 2,   // answers neither IProvideClassInfo nor IProvideClassInfo2
     kEventResults = 4,         // events declare results: ready state VT_BOOL, progress VT_R8,
                                // FSCommand VT_I4, FlashCall VT_BSTR (all VT_VOID otherwise)
+    kFailCalls = 8,            // every automation call is recorded, then fails with DISP_E_EXCEPTION
 };
 
 // Reached by QueryInterface(kIidFakeFlash) on a control.
@@ -35,6 +36,15 @@ struct IFakeFlash : IUnknown {
     virtual HWND STDMETHODCALLTYPE ControlWindow() = 0;
     // References held on the control, this caller's own included.
     virtual ULONG STDMETHODCALLTYPE References() = 0;
+    // Every automation call since the last ClearCalls, one line each: the member's name, the
+    // DISPATCH flags ("get", "method", "put", joined by "|") and the arguments in call order with
+    // their types, as in "Pan method(I4 5, I4 6, I4 1)" or "Loop get|method(BOOL false)".
+    virtual ULONG STDMETHODCALLTYPE CallCount() = 0;
+    virtual BSTR STDMETHODCALLTYPE CallRecord(ULONG index) = 0;  // the caller frees it; null past the end
+    virtual void STDMETHODCALLTYPE ClearCalls() = 0;
+    // From now on every method call and property read answers with a copy of `value` instead of
+    // the member's own answer; null or VT_EMPTY ends that.
+    virtual void STDMETHODCALLTYPE SetAnswer(const VARIANT* value) = 0;
 };
 
 // Exports of the DLL, all in the platform API convention with undecorated names.

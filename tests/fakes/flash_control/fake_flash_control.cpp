@@ -4,9 +4,11 @@
 #include "tests/fakes/flash_control/fake_flash_typelib.h"
 
 #include <atomic>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace jv::fake {
 namespace {
@@ -80,6 +82,52 @@ void RegisterWindowClass()
 VARTYPE DefaultValueType(const Member& member)
 {
     return member.type == VT_EMPTY ? VARTYPE{VT_I4} : member.type;
+}
+
+std::wstring DescribeArgument(const VARIANT& argument)
+{
+    switch (V_VT(&argument)) {
+    case VT_I4:
+        return L"I4 " + std::to_wstring(V_I4(&argument));
+    case VT_BSTR:
+        return L"BSTR " + std::wstring(V_BSTR(&argument) != nullptr ? V_BSTR(&argument) : L"");
+    case VT_R8: {
+        wchar_t number[32];
+        swprintf(number, 32, L"%g", V_R8(&argument));
+        return L"R8 " + std::wstring(number);
+    }
+    case VT_BOOL:
+        return V_BOOL(&argument) != VARIANT_FALSE ? L"BOOL true" : L"BOOL false";
+    case VT_DISPATCH:
+        return V_DISPATCH(&argument) != nullptr ? L"DISPATCH object" : L"DISPATCH null";
+    default:
+        return L"VT " + std::to_wstring(V_VT(&argument));
+    }
+}
+
+// One line of IFakeFlash::CallRecord.
+std::wstring DescribeCall(const Member& member, WORD flags, const DISPPARAMS* params)
+{
+    std::wstring line = std::wstring(member.name) + L" ";
+    const std::pair<WORD, const wchar_t*> kinds[] = {{DISPATCH_PROPERTYGET, L"get"},
+                                                     {DISPATCH_METHOD, L"method"},
+                                                     {DISPATCH_PROPERTYPUT, L"put"},
+                                                     {DISPATCH_PROPERTYPUTREF, L"putref"}};
+    bool first = true;
+    for (const auto& [flag, name] : kinds) {
+        if ((flags & flag) != 0) {
+            line += first ? L"" : L"|";
+            line += name;
+            first = false;
+        }
+    }
+    line += L"(";
+    const UINT count = params != nullptr ? params->cArgs : 0;
+    for (UINT i = 0; i < count; ++i) {
+        line += i > 0 ? L", " : L"";
+        line += DescribeArgument(params->rgvarg[count - 1 - i]);  // rgvarg lists the last first
+    }
+    return line + L")";
 }
 
 // The members' values before anything is written.
@@ -326,6 +374,7 @@ FakeFlashControl::~FakeFlashControl()
     for (auto& [dispid, value] : properties_) {
         VariantClear(&value);
     }
+    VariantClear(&answer_);
     --liveControls;
 }
 
@@ -428,6 +477,18 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::Invoke(DISPID dispid, REFIID, LCID, 
     const Member* member = FindMemberById(dispid);
     if (member == nullptr) {
         return DISP_E_MEMBERNOTFOUND;
+    }
+    calls_.push_back(DescribeCall(*member, flags, params));
+    if ((options_ & kFailCalls) != 0) {
+        return DISP_E_EXCEPTION;
+    }
+    const bool write = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (!write && V_VT(&answer_) != VT_EMPTY) {
+        if (result != nullptr) {
+            VariantInit(result);
+            return VariantCopy(result, &answer_);
+        }
+        return S_OK;
     }
     if (member->kind == MemberKind::kMethod) {
         return CallMethod(dispid, params, result);
@@ -837,6 +898,29 @@ HWND STDMETHODCALLTYPE FakeFlashControl::ControlWindow()
 ULONG STDMETHODCALLTYPE FakeFlashControl::References()
 {
     return static_cast<ULONG>(references_);
+}
+
+ULONG STDMETHODCALLTYPE FakeFlashControl::CallCount()
+{
+    return static_cast<ULONG>(calls_.size());
+}
+
+BSTR STDMETHODCALLTYPE FakeFlashControl::CallRecord(ULONG index)
+{
+    return index < calls_.size() ? SysAllocString(calls_[index].c_str()) : nullptr;
+}
+
+void STDMETHODCALLTYPE FakeFlashControl::ClearCalls()
+{
+    calls_.clear();
+}
+
+void STDMETHODCALLTYPE FakeFlashControl::SetAnswer(const VARIANT* value)
+{
+    VariantClear(&answer_);
+    if (value != nullptr) {
+        VariantCopy(&answer_, const_cast<VARIANT*>(value));
+    }
 }
 
 }  // namespace jv::fake

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace jv::fake {
 
@@ -114,6 +115,10 @@ public:
     ULONG STDMETHODCALLTYPE SinkCount() override;
     HWND STDMETHODCALLTYPE ControlWindow() override;
     ULONG STDMETHODCALLTYPE References() override;
+    ULONG STDMETHODCALLTYPE CallCount() override;
+    BSTR STDMETHODCALLTYPE CallRecord(ULONG index) override;
+    void STDMETHODCALLTYPE ClearCalls() override;
+    void STDMETHODCALLTYPE SetAnswer(const VARIANT* value) override;
 
 private:
     HRESULT CallMethod(DISPID dispid, DISPPARAMS* params, VARIANT* result);
@@ -128,6 +133,8 @@ private:
     SIZEL extent_{};
     std::map<DISPID, VARIANT> properties_;  // owned variants, cleared on destruction
     std::map<std::wstring, std::wstring> variables_;
+    std::vector<std::wstring> calls_;  // IFakeFlash::CallRecord
+    VARIANT answer_{};                 // IFakeFlash::SetAnswer; VT_EMPTY when none
 };
 
 // Counts controls alive in the process and records which interfaces were asked of them.
