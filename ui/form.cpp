@@ -274,8 +274,11 @@ void Form::PaintContent(HDC dc)
 
 LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Messages arrive during CreateWindowExW, before it has returned the handle.
-    window_ = window;
+    // Messages arrive during CreateWindowExW, before it has returned the handle. The first one
+    // sets it for good: a 64-bit process may see the same window's handle sign-extended in one
+    // message and not in another, and the form keeps one value.
+    if (!window_)
+        window_ = window;
     if (message == kPaintContentMessage) {
         PaintContent(reinterpret_cast<HDC>(wParam));
         return 0;
@@ -324,8 +327,9 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 Form* FormFromWindow(HWND window)
 {
+    // Window handles are 32-bit values; compare them whatever the upper half of a 64-bit one holds.
     for (Form* form : OpenForms())
-        if (form->Window() == window)
+        if (window && HandleToULong(form->Window()) == HandleToULong(window))
             return form;
     return nullptr;
 }
