@@ -10,6 +10,7 @@
 #include "ui/drag.h"
 #include "ui/paint.h"
 #include "ui/registry.h"
+#include "ui/trace.h"
 #include "ui/window_text.h"
 
 namespace ui {
@@ -81,6 +82,7 @@ Form* Form::Load(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     }
     HWND window = form->Window();
     form->Dispatch({}, Event::Created);
+    Trace("created handler", layout.name.c_str());
     if (!IsWindow(window))
         return nullptr;
     form->ShowCentred();
@@ -127,6 +129,7 @@ bool Form::Create()
                               nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
+    Trace("window", layout_.name.c_str());
     if (layout_.icon) {
         icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(layout_.icon), IMAGE_ICON, 0,
                                               0, LR_DEFAULTSIZE | LR_SHARED));
@@ -139,6 +142,7 @@ bool Form::Create()
     toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
+    Trace("icon and tool tips");
     for (const ControlSpec& layout : layout_.controls) {
         // A parent is a control of an earlier row.
         Control* parentControl = layout.parent.empty() ? nullptr : FindControlObject(layout.parent);
@@ -164,6 +168,7 @@ bool Form::Create()
             SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
         controls_.push_back(std::move(control));
+        Trace("control", layout.name.c_str());
     }
     return true;
 }
@@ -221,7 +226,9 @@ void Form::ShowCentred()
     int y = (GetSystemMetrics(SM_CYSCREEN) - layout_.height) / 2;
     SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
+    Trace("shown");
     UpdateWindow(window_);
+    Trace("painted");
 }
 
 void Form::Escape()

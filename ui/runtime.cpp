@@ -10,6 +10,7 @@
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/registry.h"
+#include "ui/trace.h"
 
 namespace ui {
 
@@ -36,7 +37,9 @@ void Initialize()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                        ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
+    Trace("common controls");
     StartPictureDecoder();
+    Trace("picture decoder");
 }
 
 void RegisterExitRoutine(ExitRoutine routine)
