@@ -100,6 +100,7 @@ enum class Event {
     TextChanged,       // edit box
     GotFocus,          // edit box
     Escape,            // the window: Esc pressed; without a handler Esc closes the window
+    DpiChanged,        // the window: moved to a display of another DPI, its controls placed again
 };
 
 // What an event carries besides its form.

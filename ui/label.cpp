@@ -32,7 +32,7 @@ public:
         if (text.empty())
             return;
         RECT rect = RectInParent(window_);
-        SelectGuard font(dc, GetFont(layout.font));
+        SelectGuard font(dc, GetFont(layout.font, Dpi()));
         int oldMode = SetBkMode(dc, TRANSPARENT);
         COLORREF oldColour = SetTextColor(dc, layout.textColour);
         UINT format = DT_NOCLIP | DT_NOPREFIX;

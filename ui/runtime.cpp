@@ -38,8 +38,6 @@ void Initialize()
                                                        ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
     Trace("common controls");
-    StartPictureDecoder();
-    Trace("picture decoder");
 }
 
 void RegisterExitRoutine(ExitRoutine routine)
@@ -99,7 +97,7 @@ bool PumpPendingMessages()
 void Shutdown()
 {
     ReleaseFonts();
-    StopPictureDecoder();
+    ReleasePictures();
 }
 
 void Terminate(int exitCode)
