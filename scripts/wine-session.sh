@@ -5,6 +5,8 @@
 #                                      BUILD names a tree under ROOT/build (win64, win32, ...);
 #                                      --win32: i686 programs will run too
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
+#   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
+#                                      desktop process (what the session does for each build)
 #   demo_server_start ROOT             the demo catalog server on loopback port 80
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
@@ -63,14 +65,19 @@ wine_session_start() {
     prefix=$root/build/$b/wineprefix
     "$here_ws/wine-prefix.sh" "$prefix"
     WS_PREFIXES+=("$prefix")
-    # A persistent server and one warm-up run: each program then starts in a fraction of a
-    # second. A server already running for the prefix is used as it is.
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
-    "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
-    # Wine's desktop process, started here with detached output; otherwise a test's first window
-    # starts it, and it holds that test runner's output pipe for as long as it lives.
-    ("$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+    wine_prefix_warm "$prefix"
   done
+}
+
+wine_prefix_warm() {
+  local prefix=$1
+  # A persistent server and one warm-up run: each program then starts in a fraction of a
+  # second. A server already running for the prefix is used as it is.
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
+  "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Wine's desktop process, started here with detached output; otherwise a test's first window
+  # starts it, and it holds that test runner's output pipe for as long as it lives.
+  ("$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 }
 
 # The demo catalog server on 127.0.0.1:80, where the build's default server setting points

@@ -67,6 +67,9 @@ private:
         case WM_LBUTTONDOWN:
             Raise(Event::MouseDown);
             return 0;
+        case WM_GETFONT:
+            // The font its parent draws the text in.
+            return reinterpret_cast<LRESULT>(GetFont(Layout().font, Dpi()));
         }
         return CustomControl::Handle(message, wParam, lParam);
     }

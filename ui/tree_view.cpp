@@ -90,6 +90,11 @@ private:
         if (images_)
             ImageList_Destroy(images_);
         images_ = images;
+        // The tree's own row height, rounded down to an even number, can be a pixel short of a
+        // scaled image's odd height: such rows grow to the next even height.
+        SendMessageW(window_, TVM_SETITEMHEIGHT, WPARAM(-1), 0);
+        if (SendMessageW(window_, TVM_GETITEMHEIGHT, 0, 0) < height)
+            SendMessageW(window_, TVM_SETITEMHEIGHT, WPARAM((height + 1) & ~1), 0);
     }
 
     HIMAGELIST images_ = nullptr;  // owned: the tree does not destroy its image list
