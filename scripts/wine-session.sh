@@ -3,7 +3,9 @@
 # build tree, and the demo catalog server. Everything a session starts, it stops again.
 #   wine_session_start ROOT [--win32] BUILD...
 #                                      BUILD names a tree under ROOT/build (win64, win32, ...);
-#                                      --win32: i686 programs will run too
+#                                      BUILD@DPI its prefix copy with the display at DPI
+#                                      (ROOT/build/BUILD/wineprefix-dpiDPI); --win32: i686
+#                                      programs will run too
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
 #   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
 #                                      desktop process (what the session does for each build)
@@ -62,8 +64,13 @@ wine_session_start() {
     fi
   fi
   for b in "$@"; do
-    prefix=$root/build/$b/wineprefix
-    "$here_ws/wine-prefix.sh" "$prefix"
+    prefix=$root/build/${b%@*}/wineprefix
+    if [ "$b" != "${b%@*}" ]; then
+      "$here_ws/wine-prefix.sh" --dpi "${b#*@}" "$prefix" "$prefix-dpi${b#*@}"
+      prefix=$prefix-dpi${b#*@}
+    else
+      "$here_ws/wine-prefix.sh" "$prefix"
+    fi
     WS_PREFIXES+=("$prefix")
     wine_prefix_warm "$prefix"
   done

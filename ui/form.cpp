@@ -144,16 +144,24 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 bool Form::Create()
 {
     RegisterFormClass();
-    // Borderless and fixed in size; the minimise box lets the taskbar button restore it.
-    DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, 0, 0, layout_.width, layout_.height, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), this);
+    // Borderless and fixed in size; the minimise box lets the taskbar button restore it. Without
+    // WS_CLIPCHILDREN: the window keeps its own paint off its children itself (PaintContent), as
+    // clipping children at two levels (the window and its frame boxes) makes showing it slow.
+    DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
+    // Made where it will be shown, at the size for the primary display's DPI, which is the DPI
+    // of a window centred on it; moved only if the system gives the window another DPI.
+    dpi_ = SystemDpi();
+    RECT place = CentredPlace();
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
-    dpi_ = WindowDpi(window_);
-    if (dpi_ != kBaseDpi)
-        SetWindowPos(window_, nullptr, 0, 0, ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (int dpi = WindowDpi(window_); dpi != dpi_) {
+        dpi_ = dpi;
+        place = CentredPlace();
+        SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Trace("window", layout_.name.c_str());
     LoadIcons();
     Trace("icon");
@@ -337,13 +345,26 @@ void Form::RequestDestroy()
         PostMessageW(window_, kDestroyRequestMessage, 0, 0);
 }
 
+RECT Form::CentredPlace() const
+{
+    int width = ScaleLength(layout_.width, dpi_), height = ScaleLength(layout_.height, dpi_);
+    if (window_) {
+        RECT rect;
+        GetWindowRect(window_, &rect);
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
+    }
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return {x, y, x + width, y + height};
+}
+
 void Form::ShowCentred()
 {
-    RECT rect;
-    GetWindowRect(window_, &rect);
-    int x = (GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left)) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top)) / 2;
-    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT place = CentredPlace(), now;
+    GetWindowRect(window_, &now);
+    if (now.left != place.left || now.top != place.top)
+        SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
     Trace("shown");
     UpdateWindow(window_);
@@ -403,9 +424,12 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT:
-        PaintContent(PaintScope(window_).Dc());
+    case WM_PAINT: {
+        PaintScope paint(window_);
+        ExcludeChildren(window_, paint.Dc());
+        PaintContent(paint.Dc());
         return 0;
+    }
     case WM_DPICHANGED:
         ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;

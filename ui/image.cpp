@@ -128,7 +128,7 @@ void Picture::DrawCentred(HDC dc, const RECT& box) const
     int saved = SaveDC(dc);
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
+    GdiAlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
     RestoreDC(dc, saved);
     SelectObject(source, old);
     DeleteDC(source);

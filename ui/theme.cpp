@@ -82,7 +82,7 @@ void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom)
          COLOR16(GetBValue(bottom) << 8), 0},
     };
     GRADIENT_RECT span{0, 1};
-    GradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_V);
+    GdiGradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_V);
 }
 
 void PaintPushButton(HWND window, HDC dc)
