@@ -49,7 +49,8 @@ ws_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n=${DISPLAY#:}
+  local n=${DISPLAY:-}
+  n=${n#:}
   if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
   fi
