@@ -69,6 +69,14 @@ HICON LoadIconAtSize(int resourceId, int width, int height)
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height, 0));
 }
 
+// A window of that size centred on the screen.
+RECT Centred(int width, int height)
+{
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return {x, y, x + width, y + height};
+}
+
 }  // namespace
 
 Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
@@ -151,14 +159,14 @@ bool Form::Create()
     // Made where it will be shown, at the size for the primary display's DPI, which is the DPI
     // of a window centred on it; moved only if the system gives the window another DPI.
     dpi_ = SystemDpi();
-    RECT place = CentredPlace();
+    RECT place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
     window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, place.left, place.top, place.right - place.left,
                               place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
     if (int dpi = WindowDpi(window_); dpi != dpi_) {
         dpi_ = dpi;
-        place = CentredPlace();
+        place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
         SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -345,24 +353,11 @@ void Form::RequestDestroy()
         PostMessageW(window_, kDestroyRequestMessage, 0, 0);
 }
 
-RECT Form::CentredPlace() const
-{
-    int width = ScaleLength(layout_.width, dpi_), height = ScaleLength(layout_.height, dpi_);
-    if (window_) {
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        width = rect.right - rect.left;
-        height = rect.bottom - rect.top;
-    }
-    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    return {x, y, x + width, y + height};
-}
-
 void Form::ShowCentred()
 {
-    RECT place = CentredPlace(), now;
+    RECT now;
     GetWindowRect(window_, &now);
+    RECT place = Centred(now.right - now.left, now.bottom - now.top);
     if (now.left != place.left || now.top != place.top)
         SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);

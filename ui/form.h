@@ -81,9 +81,6 @@ private:
     void Make(size_t row) const;
     void MakePage(const std::string& container, int page) const;
     void AddToolTip(HWND control, const std::string& text) const;
-    // The window's place centred on the screen, at its size (or the table's size at its DPI
-    // before it exists).
-    RECT CentredPlace() const;
     void LoadIcons();
     void ApplyDpi(int dpi, const RECT& suggested);
     void PaintContent(HDC dc);
