@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "assets/resources.h"
 #include "ui/theme.h"
+#include "ui/trace.h"
 
 namespace app {
 
@@ -165,7 +166,9 @@ void Created(ui::Form& form)
     RunVersionCheck(form);
     // Both steps run even when the version check has asked for the window's destruction.
     ui::EnableThemedLook(ui::ThemeScheme::Blue);
+    ui::Trace("themed look");
     SelectPage(form, 1);
+    ui::Trace("page 1");
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ void PlayerCreate(HWND window, int x, int y, int width, int height, int border)
         Player->Create(window, x, y, width, height, border);
 }
 
+void PlayerMove(int x, int y, int width, int height)
+{
+    if (Player)
+        Player->Move(x, y, width, height);
+}
+
 void PlayerBackgroundColor(int colour)
 {
     if (Player)

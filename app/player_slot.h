@@ -29,6 +29,7 @@ extern PlayerImageFunction playerImageImpl;
 // What PlayerWindow asks of the player: make the control in a window, colour it, give it a
 // movie.
 void PlayerCreate(HWND window, int x, int y, int width, int height, int border);
+void PlayerMove(int x, int y, int width, int height);
 void PlayerBackgroundColor(int colour);
 void PlayerMovie(const std::string& address);
 

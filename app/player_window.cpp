@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/player_slot.h"
 #include "app/skin.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 
 namespace app {
@@ -39,11 +40,25 @@ ui::FormSpec MakePlayerWindowForm()
     return form;
 }
 
+// The control's host window: 0,26, 1000 x 600 in the pixels of the form's table, placed at the
+// window's DPI like the form's own controls.
+ui::Rect ControlPlace(const ui::Form& window)
+{
+    return ui::ScaleRect({0, 26, 1000, 600}, window.Dpi());
+}
+
 // The control's host window goes under the form's controls, which keep the mouse over it.
 void CreateControl(ui::Form& window)
 {
-    PlayerCreate(window.Window(), 0, 26, 1000, 600, 0);
+    ui::Rect place = ControlPlace(window);
+    PlayerCreate(window.Window(), place.x, place.y, place.width, place.height, 0);
     PlayerBackgroundColor(4342338);  // 0x424242
+}
+
+void PlaceControl(ui::Form& window)
+{
+    ui::Rect place = ControlPlace(window);
+    PlayerMove(place.x, place.y, place.width, place.height);
 }
 
 void StartPlayback(ui::Form& window)
@@ -74,9 +89,8 @@ const ui::FormSpec& PlayerWindowForm()
 std::vector<ui::HandlerSpec> PlayerWindowHandlers()
 {
     return {
-        {"", ui::Event::Created, &CreateControl},
-        {kStartButton, ui::Event::Clicked, &StartPlayback},
-        {kCloseButton, ui::Event::Clicked, &CloseAndReturn},
+        {"", ui::Event::Created, &CreateControl},           {"", ui::Event::DpiChanged, &PlaceControl},
+        {kStartButton, ui::Event::Clicked, &StartPlayback}, {kCloseButton, ui::Event::Clicked, &CloseAndReturn},
         {"", ui::Event::CloseRequested, &CloseAndReturn},
     };
 }

@@ -1,7 +1,6 @@
 #include "app/shell_services.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "app/startup.h"
 #include "automation/code_page.h"
@@ -23,7 +22,13 @@ int ShowMessage(const std::string& text, const std::string& title, unsigned flag
 
 void SystemOpenUrl(const std::string& url)
 {
-    ShellExecuteW(nullptr, L"open", jv::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // shell32 is loaded when a URL is first opened rather than with the program: most runs open
+    // none, and loading it costs start-up time.
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    static const auto shellExecute = reinterpret_cast<ShellExecuteFunction>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
+    if (shellExecute)
+        shellExecute(nullptr, L"open", jv::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int SystemMessageBox(const std::string& text, const std::string& title, unsigned flags)

@@ -7,6 +7,7 @@
 #include "app/shell_services.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
+#include "ui/trace.h"
 
 namespace app {
 
@@ -20,6 +21,7 @@ int RunProgram()
 {
     ui::Initialize();
     CreatePlayer();
+    ui::Trace("player");
     ui::RegisterExitRoutine(&ExitCleanup);
     // Loading shows the window centred after its creation handler, if it still exists then.
     LoadMainWindow();

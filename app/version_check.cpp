@@ -10,6 +10,7 @@
 #include "net/http.h"
 #include "text/text.h"
 #include "ui/form.h"
+#include "ui/trace.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ constexpr double kTolerance = -0.0000001;
 void RunVersionCheck(ui::Form& mainWindow)
 {
     const std::string body = HttpGet(WebServerUrl("/kest/Vditionh.txt"));
+    ui::Trace("version document");
     const std::string serverText = BytesToText(body.data(), body.size());
     const double own = ToNumber(mainWindow.Text(main_controls::kVersionLabel));
     const double server = ReadVersionNumber(serverText);

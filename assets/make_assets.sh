@@ -3,6 +3,12 @@
 # The results are committed, so building the program does not need ImageMagick; run this
 # only after changing a drawing.
 #
+# Each picture is drawn three times, for displays at 100 %, 150 % and 200 %: NAME.png,
+# NAME@150.png and NAME@200.png. A larger one is drawn at its own size (the same drawing with
+# its coordinates scaled, rendered at eight times that size and averaged down), never enlarged
+# from a smaller one. Its size is the 100 % size scaled and rounded to the nearest pixel
+# (halves upwards), as the program scales its layouts.
+#
 # Needs: ImageMagick 6 "convert" (Debian package imagemagick), the font
 # WenQuanYi Micro Hei (fonts-wqy-microhei) for the Chinese captions, DejaVu Sans Bold
 # (fonts-dejavu-core) for the "Ps" mark, and Python 3 (standard library only) for the icon file.
@@ -26,6 +32,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 MAROON='rgb(128,0,0)'
+SCALES=(100 150 200)
+
+# A 100 % length at scale percent $2, rounded to the nearest pixel, halves upwards.
+px() { echo $(( ($1 * $2 * 2 + 100) / 200 )); }
+# The file of a picture at a scale: NAME.png at 100 %, NAME@SCALE.png otherwise.
+out() { if [ "$2" = 100 ]; then echo "$here/$1.png"; else echo "$here/$1@$2.png"; fi; }
+# The factor by which a drawing of 100 % size $1 is scaled for the size $2, as MVG wants it.
+factor() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6g", b / a }'; }
 
 # Writes a PNG without time stamps or other chunks that change from run to run.
 png_out() { # output-file convert-arguments...
@@ -41,13 +55,18 @@ png_out() { # output-file convert-arguments...
 # on the pixel grid sharp and smooths the curves.
 # ---------------------------------------------------------------------------------------------
 nav_button() { # name caption draw-commands
-  local name=$1 caption=$2 draw=$3
-  png_out "PNG24:$here/$name.png" -size 480x480 "xc:$MAROON" \
-    -fill white -stroke none \
-    -draw "translate 120,40 $draw" \
-    -scale 60x60 \
-    -font "$CJK_FONT" -pointsize 12 -fill white -stroke none -gravity north \
-    -annotate +0+40 "$caption"
+  local name=$1 caption=$2 draw=$3 s size f
+  for s in "${SCALES[@]}"; do
+    size=$(px 60 "$s")
+    f=$(factor 60 "$size")
+    if [ "$s" = 100 ]; then transform=""; else transform="scale $f,$f "; fi
+    png_out "PNG24:$(out "$name" "$s")" -size "$((size * 8))x$((size * 8))" "xc:$MAROON" \
+      -fill white -stroke none \
+      -draw "${transform}translate 120,40 $draw" \
+      -scale "${size}x$size" \
+      -font "$CJK_FONT" -pointsize "$(px 12 "$s")" -fill white -stroke none -gravity north \
+      -annotate "+0+$(px 40 "$s")" "$caption"
+  done
 }
 
 M="fill '$MAROON' stroke '$MAROON'"   # maroon, for cut-outs
@@ -127,41 +146,64 @@ nav_button nav_more '更多应用' "
 # ---------------------------------------------------------------------------------------------
 # Skin button, 24 x 24: a white T-shirt on maroon (drawn eight times larger).
 # ---------------------------------------------------------------------------------------------
-png_out "PNG24:$here/skin.png" -size 192x192 "xc:$MAROON" \
+# A drawing made eight times larger than its 100 % size, then averaged down, at every scale.
+# Its -draw arguments are in the coordinates of the 100 % drawing, written DRAW:commands; they
+# are scaled with the picture (MVG scales stroke widths along).
+scaled_drawing() { # name png-type width height background draw-arguments...
+  local name=$1 type=$2 width=$3 height=$4 background=$5 s w h transform a
+  shift 5
+  for s in "${SCALES[@]}"; do
+    w=$(px "$width" "$s")
+    h=$(px "$height" "$s")
+    if [ "$s" = 100 ]; then transform=""; else transform="scale $(factor "$width" "$w"),$(factor "$height" "$h") "; fi
+    local args=()
+    for a in "$@"; do
+      case $a in DRAW:*) args+=("${transform}${a#DRAW:}") ;; *) args+=("$a") ;; esac
+    done
+    png_out "$type:$(out "$name" "$s")" -size "$((w * 8))x$((h * 8))" "xc:$background" \
+      "${args[@]}" -scale "${w}x$h"
+  done
+}
+
+scaled_drawing skin PNG24 24 24 "$MAROON" \
   -fill white -stroke white -strokewidth 8 \
-  -draw "stroke-linejoin round path 'M 70,32 Q 96,84 122,32 L 180,62 L 160,100 L 142,90 L 142,164 L 50,164 L 50,90 L 32,100 L 12,62 Z'" \
-  -scale 24x24
+  -draw "DRAW:stroke-linejoin round path 'M 70,32 Q 96,84 122,32 L 180,62 L 160,100 L 142,90 L 142,164 L 50,164 L 50,90 L 32,100 L 12,62 Z'"
 
 # ---------------------------------------------------------------------------------------------
 # Login window icons on maroon: account 22 x 20 (a person), password 20 x 20 (a padlock).
 # ---------------------------------------------------------------------------------------------
-png_out "PNG24:$here/account.png" -size 176x160 "xc:$MAROON" \
+scaled_drawing account PNG24 22 20 "$MAROON" \
   -fill white -stroke none \
-  -draw "path 'M 36,148 L 36,136 C 36,96 60,84 88,84 C 116,84 140,96 140,136 L 140,148 Z'" \
+  -draw "DRAW:path 'M 36,148 L 36,136 C 36,96 60,84 88,84 C 116,84 140,96 140,136 L 140,148 Z'" \
   -fill white -stroke "$MAROON" -strokewidth 10 \
-  -draw "circle 88,52 88,20" \
-  -scale 22x20
+  -draw "DRAW:circle 88,52 88,20"
 
-png_out "PNG24:$here/password.png" -size 160x160 "xc:$MAROON" \
+scaled_drawing password PNG24 20 20 "$MAROON" \
   -fill none -stroke white -strokewidth 16 \
-  -draw "path 'M 52,80 L 52,52 A 28,28 0 0 1 108,52 L 108,80'" \
+  -draw "DRAW:path 'M 52,80 L 52,52 A 28,28 0 0 1 108,52 L 108,80'" \
   -fill white -stroke none \
-  -draw "roundrectangle 28,72 131,147 14,14" \
+  -draw "DRAW:roundrectangle 28,72 131,147 14,14" \
   -fill "$MAROON" \
-  -draw "roundrectangle 71.5,91.5 87.5,127.5 8,8" \
-  -scale 20x20
+  -draw "DRAW:roundrectangle 71.5,91.5 87.5,127.5 8,8"
 
 # ---------------------------------------------------------------------------------------------
 # Page button picture, 100 x 100: a white "Ps" on a rounded blue tile. The buttons sit on the
 # white work area, so the corners outside the tile are opaque white.
 # ---------------------------------------------------------------------------------------------
-"$CONVERT" -size 400x400 gradient:'rgb(40,150,240)-rgb(0,84,180)' "$work/ps_fill.png"
-"$CONVERT" -size 400x400 xc:black -fill white -draw "roundrectangle 8,8 391,391 64,64" "$work/ps_shape.png"
-png_out "PNG24:$here/ps_mark.png" -size 400x400 xc:white \
-  "$work/ps_fill.png" "$work/ps_shape.png" -composite \
-  -font "$BOLD_FONT" -pointsize 210 -fill white -stroke none -gravity center \
-  -annotate +0+4 'Ps' \
-  -resize 100x100
+# Drawn four times larger and resized.
+for s in "${SCALES[@]}"; do
+  size=$(px 100 "$s")
+  big=$((size * 4))
+  if [ "$s" = 100 ]; then transform=""; else transform="scale $(factor 100 "$size"),$(factor 100 "$size") "; fi
+  "$CONVERT" -size "${big}x$big" gradient:'rgb(40,150,240)-rgb(0,84,180)' "$work/ps_fill.png"
+  "$CONVERT" -size "${big}x$big" xc:black -fill white -draw "${transform}roundrectangle 8,8 391,391 64,64" \
+    "$work/ps_shape.png"
+  png_out "PNG24:$(out ps_mark "$s")" -size "${big}x$big" xc:white \
+    "$work/ps_fill.png" "$work/ps_shape.png" -composite \
+    -font "$BOLD_FONT" -pointsize "$(px 210 "$s")" -fill white -stroke none -gravity center \
+    -annotate "+0+$(px 4 "$s")" 'Ps' \
+    -resize "${size}x$size"
+done
 
 # ---------------------------------------------------------------------------------------------
 # Tree images, 80 x 15: five 16 x 15 images side by side (each drawn eight times larger on a
@@ -169,7 +211,14 @@ png_out "PNG24:$here/ps_mark.png" -size 400x400 xc:white \
 # 3 green check mark, 4 orange star. Transparent pixels carry white, the colour of the tree.
 # ---------------------------------------------------------------------------------------------
 tree_cell() { # index draw-commands
-  "$CONVERT" -size 128x120 xc:none -draw "stroke-linejoin round $2" -scale 16x15 "$work/tree$1.png"
+  local s w h transform
+  for s in "${SCALES[@]}"; do
+    w=$(px 16 "$s")
+    h=$(px 15 "$s")
+    if [ "$s" = 100 ]; then transform=""; else transform="scale $(factor 16 "$w"),$(factor 15 "$h") "; fi
+    "$CONVERT" -size "$((w * 8))x$((h * 8))" xc:none -draw "${transform}stroke-linejoin round $2" -scale "${w}x$h" \
+      "$work/tree$1-$s.png"
+  done
 }
 tree_cell 0 "
   fill 'rgb(230,172,32)' stroke 'rgb(150,96,0)' stroke-width 8
@@ -195,12 +244,14 @@ tree_cell 3 "
 tree_cell 4 "
   fill 'rgb(255,150,0)' stroke 'rgb(196,88,0)' stroke-width 6
   polygon 64,4 78,43 119,44 86,69 98,109 64,85 30,109 42,69 9,44 50,43"
-png_out "PNG32:$here/tree_images.png" "$work"/tree[0-4].png +append \
-  -background white -alpha background
+for s in "${SCALES[@]}"; do
+  png_out "PNG32:$(out tree_images "$s")" "$work"/tree[0-4]-"$s".png +append \
+    -background white -alpha background
+done
 
 # ---------------------------------------------------------------------------------------------
 # The red monster face: 16 x 16 as pixel art (logo.png and the 16-pixel icon images), larger
-# sizes drawn at 256 x 256 and scaled down for the program icon.
+# sizes drawn at 256 x 256 and scaled down (the logo at 150 % and 200 %, the program icon).
 # ---------------------------------------------------------------------------------------------
 cat >"$work/face16.xpm" <<'XPM'
 /* XPM */
@@ -249,6 +300,11 @@ png_out "PNG32:$here/logo.png" "$work/face16.png" -background "$MAROON" -alpha b
   fill white
   polygon 88,188 110,188 99,210
   polygon 146,188 168,188 157,210" "$work/face256.png"
+for s in 150 200; do
+  size=$(px 16 "$s")
+  png_out "PNG32:$(out logo "$s")" "$work/face256.png" -filter Box -resize "${size}x$size" \
+    -background "$MAROON" -alpha background
+done
 
 # Program icon: 16, 32, 48 and 64 pixels, each in 16 colours, 256 colours and 32-bit colour.
 # ImageMagick cannot write palette entries into an icon file, so it only writes raw pixels here:

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Takes the README's screenshots again: MainWindow, its tutorial page with the demo catalog, and
-# the about window, under Wine on a private display, into docs/screenshots/.
+# the about window, under Wine on a private display, into docs/screenshots/; at 96 DPI (NAME.png)
+# and with the display at 144 DPI (NAME-144.png).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,16 +11,19 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target app.gallery
 unset DISPLAY JV_DISPLAY
 . scripts/wine-session.sh
-wine_session_start "$root" win64
+wine_session_start "$root" win64 win64@144
 demo_server_start "$root"
 mkdir -p docs/screenshots
-for view in main tutorials about; do
-  scripts/wine-exec.sh win64 "$root/build/win64/wineprefix" build/win64/tests/app/app.gallery.exe "$view" &
-  pid=$!
-  sleep 4
-  # MainWindow is 776 x 510, centred on the 1280 x 800 screen.
-  import -window root -crop 776x510+252+145 +repage "docs/screenshots/$view.png"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+# MainWindow is 776 x 510 at 96 DPI and 1164 x 765 at 144, centred on the 1280 x 800 screen.
+for shot in "::776x510+252+145" "-dpi144:-144:1164x765+58+17"; do
+  IFS=: read -r prefix suffix crop <<<"$shot"
+  for view in main tutorials about; do
+    scripts/wine-exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/tests/app/app.gallery.exe "$view" &
+    pid=$!
+    sleep 4
+    import -window root -crop "$crop" +repage "docs/screenshots/$view$suffix.png"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 done
 echo "screenshots in docs/screenshots"

@@ -3,15 +3,39 @@
 # a CJK font from Debian under the face name the program asks for, unmanaged X11 windows
 # (no window manager runs here, and Wine waits on every show or hide of a managed one).
 #   usage: wine-prefix.sh PREFIX
+#          wine-prefix.sh --dpi N BASE PREFIX
+# The second form makes PREFIX a copy of the prefix BASE (prepared first) whose display runs at
+# N DPI (Wine reads it per prefix, when a program starts). The copy shares BASE's system folders,
+# which nothing writes, through hard links.
 set -eu
-prefix=$1
-stamp=$prefix/.jorvane-ready
-[ -f "$stamp" ] && exit 0
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=$(command -v wineserver)
+
+if [ "$1" = --dpi ]; then
+  dpi=$2 base=$3 prefix=$4
+  stamp=$prefix/.jorvane-ready
+  [ -f "$stamp" ] && exit 0
+  "$0" "$base"
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  shared=(system32 syswow64 winsxs)
+  tar -C "$base" "${shared[@]/#/--exclude=./drive_c/windows/}" --exclude=./.jorvane-ready -cf - . | tar -C "$prefix" -xf -
+  for d in "${shared[@]}"; do
+    [ ! -d "$base/drive_c/windows/$d" ] || cp -al "$base/drive_c/windows/$d" "$prefix/drive_c/windows/$d"
+  done
+  WINEPREFIX=$prefix $wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  WINEPREFIX=$prefix $wineserver -w
+  touch "$stamp"
+  exit 0
+fi
+
+prefix=$1
+stamp=$prefix/.jorvane-ready
+[ -f "$stamp" ] && exit 0
+export WINEPREFIX=$prefix
 
 mkdir -p "$prefix"
 # Made by the 64-bit loader, so a WoW64 prefix's services run natively.

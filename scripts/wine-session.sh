@@ -3,8 +3,12 @@
 # build tree, and the demo catalog server. Everything a session starts, it stops again.
 #   wine_session_start ROOT [--win32] BUILD...
 #                                      BUILD names a tree under ROOT/build (win64, win32, ...);
-#                                      --win32: i686 programs will run too
+#                                      BUILD@DPI its prefix copy with the display at DPI
+#                                      (ROOT/build/BUILD/wineprefix-dpiDPI); --win32: i686
+#                                      programs will run too
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
+#   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
+#                                      desktop process (what the session does for each build)
 #   demo_server_start ROOT             the demo catalog server on loopback port 80
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
@@ -27,6 +31,18 @@ wine_session_keep() {
   trap - EXIT
 }
 
+# Runs a command with none of the shell's descriptors above 2 open. What a session starts can
+# outlive its caller (the display, a prefix's server); it must not hold, say, the lock file of a
+# caller running under flock, or the lock stays taken for as long as the server runs.
+ws_bare_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -le 2 ] || eval "exec $fd>&-" 2>/dev/null || true
+  done
+  "$@"
+}
+
 # A reachable display: DISPLAY (or JV_DISPLAY) as given, else a private Xvfb on a free number.
 ws_display() {
   [ -n "${JV_DISPLAY:-}" ] && export DISPLAY=$JV_DISPLAY
@@ -38,7 +54,7 @@ ws_display() {
   if [ -z "$n" ]; then
     for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
   fi
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  (ws_bare_fds exec Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp) >/dev/null 2>&1 &
   WS_XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -61,17 +77,27 @@ wine_session_start() {
     fi
   fi
   for b in "$@"; do
-    prefix=$root/build/$b/wineprefix
-    "$here_ws/wine-prefix.sh" "$prefix"
+    prefix=$root/build/${b%@*}/wineprefix
+    if [ "$b" != "${b%@*}" ]; then
+      "$here_ws/wine-prefix.sh" --dpi "${b#*@}" "$prefix" "$prefix-dpi${b#*@}"
+      prefix=$prefix-dpi${b#*@}
+    else
+      "$here_ws/wine-prefix.sh" "$prefix"
+    fi
     WS_PREFIXES+=("$prefix")
-    # A persistent server and one warm-up run: each program then starts in a fraction of a
-    # second. A server already running for the prefix is used as it is.
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
-    "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
-    # Wine's desktop process, started here with detached output; otherwise a test's first window
-    # starts it, and it holds that test runner's output pipe for as long as it lives.
-    ("$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+    wine_prefix_warm "$prefix"
   done
+}
+
+wine_prefix_warm() {
+  local prefix=$1
+  # A persistent server and one warm-up run: each program then starts in a fraction of a
+  # second. A server already running for the prefix is used as it is.
+  (WINEPREFIX=$prefix ws_bare_fds /usr/lib/wine/wineserver64 -p) </dev/null >/dev/null 2>&1 || true
+  (ws_bare_fds "$here_ws/wine-exec.sh" win64 "$prefix" cmd /c exit) </dev/null >/dev/null 2>&1 || true
+  # Wine's desktop process, started here with detached output; otherwise a test's first window
+  # starts it, and it holds that test runner's output pipe for as long as it lives.
+  (ws_bare_fds "$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 }
 
 # The demo catalog server on 127.0.0.1:80, where the build's default server setting points
@@ -79,7 +105,7 @@ wine_session_start() {
 demo_server_start() {
   local root=$1
   (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0
-  python3 "$root/scripts/demo_server.py" --port 80 &
+  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80) &
   WS_DEMO_PID=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "wine-session: the demo server did not start on port 80" >&2

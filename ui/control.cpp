@@ -1,5 +1,6 @@
 #include "ui/control.h"
 
+#include "ui/dpi.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -11,6 +12,24 @@ constexpr wchar_t kControlProp[] = L"JvControl";
 bool Control::Reflect(UINT, WPARAM, LPARAM, LRESULT&)
 {
     return false;
+}
+
+int Control::Dpi() const
+{
+    return form_.Dpi();
+}
+
+Rect Control::PlacedRect() const
+{
+    return ScaleRect(layout_.rect, Dpi());
+}
+
+void Control::ApplyDpi()
+{
+    if (!window_)
+        return;
+    Rect r = PlacedRect();
+    SetWindowPos(window_, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void Control::Raise(Event event, const EventArgs& args)

@@ -23,6 +23,13 @@ public:
     HWND Window() const { return window_; }
     const ControlSpec& Layout() const { return layout_; }
     Form& Owner() const { return form_; }
+    // The DPI of the control's window, and its rectangle in its parent at that DPI.
+    int Dpi() const;
+    Rect PlacedRect() const;
+
+    // The window's DPI changed: the control takes its place at the new DPI; kinds with fonts or
+    // pictures take those at the new DPI too.
+    virtual void ApplyDpi();
 
     // Notification or colour request from the parent; true when handled, with its result.
     virtual bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

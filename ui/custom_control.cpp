@@ -21,7 +21,7 @@ bool CustomControl::CreateWindowOf(const wchar_t* className, HWND parent, DWORD 
         windowClass.lpszClassName = className;
         RegisterClassExW(&windowClass);
     }
-    const Rect& r = Layout().rect;
+    const Rect r = PlacedRect();
     HWND window = CreateWindowExW(exStyle, className, L"", WS_CHILD | style | (Layout().visible ? WS_VISIBLE : 0), r.x,
                                   r.y, r.width, r.height, parent, nullptr, GetModuleHandleW(nullptr), this);
     return window != nullptr;

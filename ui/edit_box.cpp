@@ -21,19 +21,25 @@ public:
             style |= ES_PASSWORD;
         if (layout.border)
             style |= WS_BORDER;
-        HWND window =
-            CreateWindowExW(0, L"EDIT", jv::Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
-                            layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const Rect r = PlacedRect();
+        HWND window = CreateWindowExW(0, L"EDIT", jv::Widen(layout.text).c_str(), style, r.x, r.y, r.width, r.height,
+                                      parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font, Dpi())), FALSE);
         if (layout.passwordMask) {
             std::wstring mask = jv::Widen(std::string(1, layout.passwordMask));
             SendMessageW(window, EM_SETPASSWORDCHAR, mask.empty() ? L'*' : mask[0], 0);
         }
         brush_.Reset(CreateSolidBrush(layout.background));
         return true;
+    }
+
+    void ApplyDpi() override
+    {
+        Control::ApplyDpi();
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Layout().font, Dpi())), FALSE);
     }
 
     bool Reflect(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override

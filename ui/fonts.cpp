@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "automation/code_page.h"
+#include "ui/dpi.h"
+#include "ui/dpi_windows.h"
 
 namespace ui {
 
@@ -10,6 +12,7 @@ namespace {
 
 struct CachedFont {
     FontSpec layout;
+    int dpi;
     HFONT font;
 };
 
@@ -19,31 +22,61 @@ std::vector<CachedFont>& Cache()
     return cache;
 }
 
+HFONT Cached(const FontSpec& layout, int dpi, const LOGFONTW& logFont)
+{
+    HFONT font = CreateFontIndirectW(&logFont);
+    Cache().push_back({layout, dpi, font});
+    return font;
+}
+
+// System fonts are made for the system DPI; at another DPI their height is scaled from it.
+void ToDpi(LOGFONTW& logFont, int dpi)
+{
+    logFont.lfHeight = MulDiv(logFont.lfHeight, dpi, SystemDpi());
+    logFont.lfWidth = MulDiv(logFont.lfWidth, dpi, SystemDpi());
+}
+
 }  // namespace
 
-HFONT GetFont(const FontSpec& layout)
+HFONT GetFont(const FontSpec& layout, int dpi)
 {
-    if (layout.height == 0 && !layout.bold && !layout.underline)
+    bool systemDpi = dpi == SystemDpi();
+    if (layout.height == 0 && !layout.bold && !layout.underline && systemDpi)
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const CachedFont& cached : Cache())
-        if (cached.layout == layout)
+        if (cached.layout == layout && cached.dpi == dpi)
             return cached.font;
     LOGFONTW logFont{};
     if (layout.height == 0) {
         // The default GUI font, restyled.
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
+        if (!systemDpi)
+            ToDpi(logFont, dpi);
     } else {
         // A negative height asks for the character height rather than the cell height.
-        logFont.lfHeight = -layout.height;
+        logFont.lfHeight = -ScaleLength(layout.height, dpi);
         logFont.lfCharSet = DEFAULT_CHARSET;
         std::wstring face = jv::Widen(kStyledFace);
         face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
     }
     logFont.lfWeight = layout.bold ? FW_BOLD : FW_NORMAL;
     logFont.lfUnderline = layout.underline;
-    HFONT font = CreateFontIndirectW(&logFont);
-    Cache().push_back({layout, font});
-    return font;
+    return Cached(layout, dpi, logFont);
+}
+
+HFONT SystemControlFont(int dpi)
+{
+    if (dpi == SystemDpi())
+        return nullptr;
+    // Cached under a spec no table uses: a negative height.
+    const FontSpec key{-1};
+    for (const CachedFont& cached : Cache())
+        if (cached.layout == key && cached.dpi == dpi)
+            return cached.font;
+    LOGFONTW logFont{};
+    SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof logFont, &logFont, 0);
+    ToDpi(logFont, dpi);
+    return Cached(key, dpi, logFont);
 }
 
 void ReleaseFonts()

@@ -7,10 +7,13 @@
 
 #include "automation/code_page.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
+#include "ui/dpi_windows.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
 #include "ui/paint.h"
 #include "ui/registry.h"
+#include "ui/trace.h"
 #include "ui/window_text.h"
 
 namespace ui {
@@ -59,24 +62,51 @@ void RegisterFormClass()
     registered = RegisterClassExW(&windowClass) != 0;
 }
 
-}  // namespace
-
-Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers) : layout_(layout), handlers_(std::move(handlers))
+// The icon's image of that size, or one scaled down from a larger image with the common controls'
+// filter (LoadImage would enlarge a smaller one); owned by the caller.
+HICON LoadIconAtSize(int resourceId, int width, int height)
 {
-    for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
-        assert(handler.control.empty() || HasControl(handler.control));
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const auto scaleDown = reinterpret_cast<ScaleDown>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HICON icon = nullptr;
+    if (scaleDown && SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
+        return icon;
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height, 0));
 }
 
-bool Form::HasControl(std::string_view name) const
+// A window of that size centred on the screen.
+RECT Centred(int width, int height)
 {
-    return std::any_of(layout_.controls.begin(), layout_.controls.end(),
-                       [name](const ControlSpec& control) { return control.name == name; });
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return {x, y, x + width, y + height};
+}
+
+}  // namespace
+
+Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
+    : layout_(layout), handlers_(std::move(handlers)), rows_(layout_.controls.size(), RowState::Waiting),
+      rowControls_(layout_.controls.size(), nullptr)
+{
+    for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
+        assert(handler.control.empty() || RowOf(handler.control) < layout_.controls.size());
+}
+
+size_t Form::RowOf(std::string_view name) const
+{
+    auto found = std::find_if(layout_.controls.begin(), layout_.controls.end(),
+                              [name](const ControlSpec& control) { return control.name == name; });
+    return size_t(found - layout_.controls.begin());
 }
 
 Form::~Form()
 {
-    if (icon_)
-        DestroyIcon(icon_);
+    if (bigIcon_)
+        DestroyIcon(bigIcon_);
+    if (smallIcon_)
+        DestroyIcon(smallIcon_);
 }
 
 Form* Form::Load(const FormSpec& layout, std::vector<HandlerSpec> handlers)
@@ -88,6 +118,7 @@ Form* Form::Load(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     }
     HWND window = form->Window();
     form->Dispatch({}, Event::Created);
+    Trace("created handler", layout.name.c_str());
     if (!IsWindow(window))
         return nullptr;
     form->ShowCentred();
@@ -130,51 +161,154 @@ bool Form::Create()
     RegisterFormClass();
     // Borderless and fixed in size. The system menu gives the taskbar button its close command;
     // only a form that may be minimised gets the minimise box (a minimised modal window would leave
-    // the disabled windows it is modal to in front).
-    DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | (layout_.minimiseBox ? WS_MINIMIZEBOX : 0);
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, 0, 0, layout_.width, layout_.height, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), this);
+    // the disabled windows it is modal to in front). Without WS_CLIPCHILDREN: the window keeps its
+    // own paint off its children itself (PaintContent), as clipping children at two levels (the
+    // window and its frame boxes) makes showing it slow.
+    DWORD style = WS_POPUP | WS_SYSMENU | (layout_.minimiseBox ? WS_MINIMIZEBOX : 0);
+    // Made where it will be shown, at the size for the primary display's DPI, which is the DPI
+    // of a window centred on it; moved only if the system gives the window another DPI.
+    dpi_ = SystemDpi();
+    RECT place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
-    if (layout_.icon) {
-        icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(layout_.icon), IMAGE_ICON, 0,
-                                              0, LR_DEFAULTSIZE | LR_SHARED));
-        if (icon_) {
-            SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-            icon_ = nullptr;  // shared icons belong to the system
-        }
+    if (int dpi = WindowDpi(window_); dpi != dpi_) {
+        dpi_ = dpi;
+        place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+        SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    for (const ControlSpec& layout : layout_.controls) {
-        // A parent is a control of an earlier row.
-        Control* parentControl = layout.parent.empty() ? nullptr : FindControlObject(layout.parent);
-        if (!layout.parent.empty() && !parentControl)
-            continue;  // its parent's window could not be made
-        HWND parent = parentControl ? parentControl->Window() : window_;
-        std::unique_ptr<Control> control = CreateControl(*this, layout, parent);
-        if (!control)
-            continue;
-        HWND child = control->Window();
-        // Rows later in the table lie above earlier ones and take the mouse where they overlap.
-        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
-            pages->AddToPage(child, layout.page, layout.visible);
-        if (!layout.toolTip.empty() && toolTips_) {
-            std::wstring tip = jv::Widen(layout.toolTip);
-            TTTOOLINFOW tool{};
-            tool.cbSize = TTTOOLINFOW_V2_SIZE;
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = window_;
-            tool.uId = reinterpret_cast<UINT_PTR>(child);
-            tool.lpszText = tip.data();
-            SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-        controls_.push_back(std::move(control));
-    }
+    Trace("window", layout_.name.c_str());
+    LoadIcons();
+    Trace("icon");
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row] == RowState::Waiting && !Waits(row))
+            Make(row);
     return true;
+}
+
+bool Form::Waits(size_t row) const
+{
+    const ControlSpec& layout = layout_.controls[row];
+    if (!layout.visible)
+        return true;
+    if (layout.parent.empty())
+        return false;
+    size_t parent = RowOf(layout.parent);
+    if (parent >= rows_.size() || rows_[parent] != RowState::Made)
+        return true;
+    auto* pages = dynamic_cast<PageContainer*>(rowControls_[parent]);
+    return pages && layout.page >= 0 && layout.page != pages->CurrentPage();
+}
+
+void Form::Make(size_t row) const
+{
+    if (rows_[row] != RowState::Waiting)
+        return;
+    const ControlSpec& layout = layout_.controls[row];
+    rows_[row] = RowState::Failed;
+    // A parent is a control of an earlier row.
+    Control* parentControl = nullptr;
+    if (!layout.parent.empty()) {
+        size_t parentRow = RowOf(layout.parent);
+        if (parentRow >= row)
+            return;
+        Make(parentRow);
+        parentControl = rowControls_[parentRow];
+        if (!parentControl)
+            return;  // its parent's window could not be made
+    }
+    HWND parent = parentControl ? parentControl->Window() : window_;
+    // Only the form's own state changes: to its users the control was there all along.
+    std::unique_ptr<Control> control = CreateControl(const_cast<Form&>(*this), layout, parent);
+    if (!control)
+        return;
+    HWND child = control->Window();
+    // Rows later in the table lie above earlier ones and take the mouse where they overlap: the
+    // control goes just beneath the first later row already made beside it, else on top.
+    HWND above = HWND_TOP;
+    for (size_t later = row + 1; later < rows_.size(); ++later)
+        if (rowControls_[later] && layout_.controls[later].parent == layout.parent) {
+            above = rowControls_[later]->Window();
+            break;
+        }
+    SetWindowPos(child, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
+        pages->AddToPage(child, layout.page, layout.visible);
+    if (!layout.toolTip.empty())
+        AddToolTip(child, layout.toolTip);
+    rows_[row] = RowState::Made;
+    rowControls_[row] = control.get();
+    controls_.push_back(std::move(control));
+    Trace("control", layout.name.c_str());
+    // What lies inside it and is shown with it.
+    for (size_t inner = row + 1; inner < rows_.size(); ++inner)
+        if (layout_.controls[inner].parent == layout.name && rows_[inner] == RowState::Waiting && !Waits(inner))
+            Make(inner);
+}
+
+void Form::MakePage(const std::string& container, int page) const
+{
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        const ControlSpec& layout = layout_.controls[row];
+        if (layout.parent == container && layout.page == page && layout.visible)
+            Make(row);
+    }
+}
+
+void Form::AddToolTip(HWND control, const std::string& text) const
+{
+    if (!toolTips_) {
+        toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        if (!toolTips_)
+            return;
+    }
+    std::wstring tip = jv::Widen(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = tip.data();
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Form::LoadIcons()
+{
+    if (!layout_.icon)
+        return;
+    // Each size from its own image of the icon: the small one from the 16-pixel images at
+    // 96 DPI, never a larger image squeezed by the window manager.
+    HICON icons[2] = {};
+    const int metrics[2][2] = {{SM_CXICON, SM_CYICON}, {SM_CXSMICON, SM_CYSMICON}};
+    for (int i = 0; i < 2; ++i)
+        icons[i] = LoadIconAtSize(layout_.icon, SystemMetricForDpi(metrics[i][0], dpi_),
+                                  SystemMetricForDpi(metrics[i][1], dpi_));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons[0]));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons[1]));
+    for (HICON old : {bigIcon_, smallIcon_})
+        if (old)
+            DestroyIcon(old);
+    bigIcon_ = icons[0];
+    smallIcon_ = icons[1];
+}
+
+void Form::ApplyDpi(int dpi, const RECT& suggested)
+{
+    if (dpi <= 0)
+        return;
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // In the order they were made: a control's parent has its new place before the control.
+    for (const auto& control : controls_)
+        control->ApplyDpi();
+    LoadIcons();
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Dispatch({}, Event::DpiChanged);
 }
 
 HWND Form::Find(std::string_view name) const
@@ -185,17 +319,21 @@ HWND Form::Find(std::string_view name) const
 
 Control* Form::FindControlObject(std::string_view name) const
 {
-    assert(HasControl(name));
-    for (const auto& control : controls_)
-        if (control->Layout().name == name)
-            return control.get();
-    return nullptr;
+    size_t row = RowOf(name);
+    assert(row < rows_.size());
+    if (row >= rows_.size())
+        return nullptr;
+    Make(row);
+    return rowControls_[row];
 }
 
 void Form::SelectPage(std::string_view container, int page)
 {
-    if (auto* pages = dynamic_cast<PageContainer*>(FindControlObject(container)))
-        pages->SelectPage(page);
+    auto* pages = dynamic_cast<PageContainer*>(FindControlObject(container));
+    if (!pages || page < 0 || page >= layout_.controls[RowOf(container)].pageCount)
+        return;
+    MakePage(std::string(container), page);
+    pages->SelectPage(page);
 }
 
 int Form::CurrentPage(std::string_view container) const
@@ -226,11 +364,15 @@ void Form::RequestDestroy()
 
 void Form::ShowCentred()
 {
-    int x = (GetSystemMetrics(SM_CXSCREEN) - layout_.width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - layout_.height) / 2;
-    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT now;
+    GetWindowRect(window_, &now);
+    RECT place = Centred(now.right - now.left, now.bottom - now.top);
+    if (now.left != place.left || now.top != place.top)
+        SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
+    Trace("shown");
     UpdateWindow(window_);
+    Trace("painted");
 }
 
 void Form::Close()
@@ -293,8 +435,14 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT:
-        PaintContent(PaintScope(window_).Dc());
+    case WM_PAINT: {
+        PaintScope paint(window_);
+        ExcludeChildren(window_, paint.Dc());
+        PaintContent(paint.Dc());
+        return 0;
+    }
+    case WM_DPICHANGED:
+        ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {

@@ -1,6 +1,14 @@
 // A loaded form: one borderless top-level window and the controls of its FormSpec, looked up by
 // their form names. The UI layer owns every open form; a Form lives until its window is
 // destroyed, so keep the window handle (or the name) rather than the pointer across messages.
+//
+// The table is in pixels at 96 DPI; the window and its controls are placed at the window's DPI
+// (ui/dpi.h), and placed again when the window moves to a display of another DPI.
+//
+// A control that is not shown when the window opens (one on a page other than the current one,
+// or one created hidden, and what lies inside it) is made when it is first needed: when its page
+// is selected or when code asks for it by name. To everything outside the form it exists from
+// the start.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +39,8 @@ public:
     HWND Window() const { return window_; }
     const std::string& Name() const { return layout_.name; }
     const FormSpec& Layout() const { return layout_; }
+    // The DPI the window is laid out for.
+    int Dpi() const { return dpi_; }
 
     // The control with this form name (a name the form's table must have); nullptr when its
     // window could not be made.
@@ -60,17 +70,32 @@ public:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    enum class RowState { Waiting, Made, Failed };
+
     Form(const FormSpec& layout, std::vector<HandlerSpec> handlers);
-    bool HasControl(std::string_view name) const;
+    size_t RowOf(std::string_view name) const;
     bool Create();
+    // Whether a row waits to be made: hidden, on a page that is not current, or inside a row
+    // that waits.
+    bool Waits(size_t row) const;
+    // Makes the row's control (its parent first), then the rows inside it that are shown. Making
+    // a control that waited changes nothing anyone outside the form can see, so it is const.
+    void Make(size_t row) const;
+    void MakePage(const std::string& container, int page) const;
+    void AddToolTip(HWND control, const std::string& text) const;
+    void LoadIcons();
+    void ApplyDpi(int dpi, const RECT& suggested);
     void PaintContent(HDC dc);
 
     FormSpec layout_;
     std::vector<HandlerSpec> handlers_;
     HWND window_ = nullptr;
-    HWND toolTips_ = nullptr;  // owned by the window: destroyed with it
-    std::vector<std::unique_ptr<Control>> controls_;
-    HICON icon_ = nullptr;
+    mutable HWND toolTips_ = nullptr;  // made with the first tool tip; owned by the window
+    int dpi_ = 96;
+    mutable std::vector<RowState> rows_;                      // by row of the table
+    mutable std::vector<Control*> rowControls_;               // by row; nullptr until made
+    mutable std::vector<std::unique_ptr<Control>> controls_;  // in the order they were made
+    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;           // owned
 };
 
 // The form of a top-level window, or nullptr.

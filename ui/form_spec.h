@@ -102,6 +102,7 @@ enum class Event {
     GotFocus,          // edit box
     CloseRequested,    // the window: Esc pressed, or a close request (WM_CLOSE: Alt+F4, the taskbar);
                        // without a handler the window is destroyed
+    DpiChanged,        // the window: moved to a display of another DPI, its controls placed again
 };
 
 // What an event carries besides its form.

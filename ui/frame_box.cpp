@@ -2,6 +2,7 @@
 // and moves the window when dragged.
 #include "ui/controls.h"
 #include "ui/custom_control.h"
+#include "ui/dpi.h"
 #include "ui/paint.h"
 
 namespace ui {
@@ -21,7 +22,7 @@ private:
         GetClientRect(window_, &client);
         const ControlSpec& layout = Layout();
         FillSolid(dc, client, layout.background);
-        int width = layout.outlineWidth;
+        int width = ScaleLength(layout.outlineWidth, Dpi());
         if (width > 0) {
             // Drawn inside the rectangle, as four bands.
             const RECT bands[] = {

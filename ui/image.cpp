@@ -1,141 +1,120 @@
 #include "ui/image.h"
 
-#include <objidl.h>
-#include <shlwapi.h>
-
-#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
-#include <gdiplus.h>
+#include <utility>
+#include <vector>
 
-#include "automation/com_ptr.h"
+#include "ui/picture_pixels.h"
 
 namespace ui {
 
-namespace gp = Gdiplus::DllExports;
-
 namespace {
 
-ULONG_PTR gdiplusToken = 0;
+// The stored scales, in percent, with their resource types.
+struct Step {
+    int percent;
+    const wchar_t* type;
+};
+constexpr Step kSteps[] = {{100, L"PX100"}, {150, L"PX150"}, {200, L"PX200"}};
 
-Gdiplus::GpBitmap* AsBitmap(void* p)
+// The bytes of one stored scale of a picture; {nullptr, 0} when it is missing.
+std::pair<const std::uint8_t*, std::size_t> StoredBytes(int resourceId, const wchar_t* type)
 {
-    return static_cast<Gdiplus::GpBitmap*>(p);
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = resourceId ? FindResourceW(module, MAKEINTRESOURCEW(resourceId), type) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return {nullptr, 0};
+    return {static_cast<const std::uint8_t*>(data), SizeofResource(module, found)};
 }
 
-// A top-down 32-bit DIB section of the bitmap's pixels with premultiplied alpha (AlphaBlend's
-// format); nullptr when that failed.
-HBITMAP PremultipliedPixels(Gdiplus::GpBitmap* bitmap, int width, int height)
+// The stored scales in the order they suit a window at dpi: the smallest at or above its scale
+// first, then the larger ones, then the smaller ones from the largest down.
+std::vector<const Step*> StepsFor(int dpi)
 {
-    if (width <= 0 || height <= 0)
-        return nullptr;
+    std::vector<const Step*> order;
+    for (const Step& step : kSteps)
+        if (step.percent * kBaseDpi >= dpi * 100)
+            order.push_back(&step);
+    for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step)
+        if (step->percent * kBaseDpi < dpi * 100)
+            order.push_back(&*step);
+    return order;
+}
+
+HBITMAP DibSection(int width, int height, void** bits)
+{
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biHeight = -height;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib)
-        return nullptr;
-    Gdiplus::GpRect all(0, 0, width, height);
-    Gdiplus::BitmapData data{};
-    data.Width = UINT(width);
-    data.Height = UINT(height);
-    data.Stride = width * 4;
-    data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = bits;
-    // ImageLockModeUserInputBuf: GDI+ converts straight into the DIB's memory.
-    if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                               PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-        DeleteObject(dib);
-        return nullptr;
-    }
-    gp::GdipBitmapUnlockBits(bitmap, &data);
-    return dib;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 }  // namespace
 
-void StartPictureDecoder()
+SIZE Picture::BaseSize(int resourceId)
 {
-    if (gdiplusToken)
-        return;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
+    auto [data, size] = StoredBytes(resourceId, kSteps[0].type);
+    if (!data || size < 8)
+        return {0, 0};
+    return {data[4] | (data[5] << 8), data[6] | (data[7] << 8)};
 }
 
-void StopPictureDecoder()
+Picture Picture::FromResource(int resourceId, int dpi)
 {
-    ReleasePictures();
-    if (gdiplusToken)
-        Gdiplus::GdiplusShutdown(gdiplusToken);
-    gdiplusToken = 0;
+    SIZE base = BaseSize(resourceId);
+    return FromResource(resourceId, dpi, ScaleLength(base.cx, dpi), ScaleLength(base.cy, dpi));
 }
 
-Picture Picture::FromResource(int resourceId)
+Picture Picture::FromResource(int resourceId, int dpi, int width, int height)
 {
     Picture picture;
-    if (!gdiplusToken || resourceId == 0)
+    if (width <= 0 || height <= 0)
         return picture;
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!found)
+    Pixels pixels;
+    for (const Step* step : StepsFor(dpi)) {
+        auto [data, size] = StoredBytes(resourceId, step->type);
+        pixels = UnpackPixels(data, size);
+        if (!pixels.Empty())
+            break;
+    }
+    pixels = Resample(pixels, width, height);
+    if (pixels.Empty())
         return picture;
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    DWORD size = SizeofResource(module, found);
-    if (!data || size == 0)
+    void* bits = nullptr;
+    picture.pixels_ = DibSection(width, height, &bits);
+    if (!picture.pixels_)
         return picture;
-    auto stream = jv::automation::ComPtr<IStream>::Adopt(SHCreateMemStream(static_cast<const BYTE*>(data), size));
-    if (!stream)
-        return picture;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (gp::GdipCreateBitmapFromStream(stream.Get(), &bitmap) != Gdiplus::Ok)
-        return picture;
-    picture.bitmap_ = bitmap;
-    UINT width = 0, height = 0;
-    gp::GdipGetImageWidth(bitmap, &width);
-    gp::GdipGetImageHeight(bitmap, &height);
-    picture.width_ = int(width);
-    picture.height_ = int(height);
-    picture.pixels_ = PremultipliedPixels(bitmap, picture.width_, picture.height_);
+    std::memcpy(bits, pixels.values.data(), pixels.values.size() * sizeof pixels.values[0]);
+    picture.width_ = width;
+    picture.height_ = height;
     return picture;
 }
 
 Picture::~Picture()
 {
-    if (bitmap_ && gdiplusToken)
-        gp::GdipDisposeImage(AsBitmap(bitmap_));
     if (pixels_)
         DeleteObject(pixels_);
 }
 
-Picture::Picture(Picture&& other) noexcept
-    : bitmap_(other.bitmap_), pixels_(other.pixels_), width_(other.width_), height_(other.height_)
+Picture::Picture(Picture&& other) noexcept : pixels_(other.pixels_), width_(other.width_), height_(other.height_)
 {
-    other.bitmap_ = nullptr;
     other.pixels_ = nullptr;
 }
 
 Picture& Picture::operator=(Picture&& other) noexcept
 {
-    std::swap(bitmap_, other.bitmap_);
     std::swap(pixels_, other.pixels_);
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
     return *this;
-}
-
-int Picture::Width() const
-{
-    return width_;
-}
-
-int Picture::Height() const
-{
-    return height_;
 }
 
 void Picture::DrawCentred(HDC dc, const RECT& box) const
@@ -149,7 +128,7 @@ void Picture::DrawCentred(HDC dc, const RECT& box) const
     int saved = SaveDC(dc);
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
+    GdiAlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
     RestoreDC(dc, saved);
     SelectObject(source, old);
     DeleteDC(source);
@@ -157,27 +136,31 @@ void Picture::DrawCentred(HDC dc, const RECT& box) const
 
 HBITMAP Picture::ToBitmap() const
 {
-    HBITMAP result = nullptr;
-    if (bitmap_)
-        gp::GdipCreateHBITMAPFromBitmap(AsBitmap(bitmap_), &result, 0);
-    return result;
+    if (!pixels_)
+        return nullptr;
+    void* bits = nullptr;
+    HBITMAP copy = DibSection(width_, height_, &bits);
+    DIBSECTION section{};
+    if (copy && GetObjectW(pixels_, sizeof section, &section) == sizeof section)
+        std::memcpy(bits, section.dsBm.bmBits, std::size_t(width_) * std::size_t(height_) * 4);
+    return copy;
 }
 
 namespace {
 
-std::map<int, std::shared_ptr<const Picture>>& PictureCache()
+std::map<std::pair<int, int>, std::shared_ptr<const Picture>>& PictureCache()
 {
-    static std::map<int, std::shared_ptr<const Picture>> cache;
+    static std::map<std::pair<int, int>, std::shared_ptr<const Picture>> cache;
     return cache;
 }
 
 }  // namespace
 
-std::shared_ptr<const Picture> SharedPicture(int resourceId)
+std::shared_ptr<const Picture> SharedPicture(int resourceId, int dpi)
 {
-    auto& slot = PictureCache()[resourceId];
+    auto& slot = PictureCache()[{resourceId, dpi}];
     if (!slot)
-        slot = std::make_shared<const Picture>(Picture::FromResource(resourceId));
+        slot = std::make_shared<const Picture>(Picture::FromResource(resourceId, dpi));
     return slot;
 }
 

@@ -28,15 +28,15 @@ public:
     bool Create(HWND parent)
     {
         const ControlSpec& layout = Layout();
-        picture_ = SharedPicture(layout.image);
+        picture_ = SharedPicture(layout.image, Dpi());
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (layout.visible ? WS_VISIBLE : 0);
-        HWND window =
-            CreateWindowExW(0, L"BUTTON", jv::Widen(layout.text).c_str(), style, layout.rect.x, layout.rect.y,
-                            layout.rect.width, layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const Rect r = PlacedRect();
+        HWND window = CreateWindowExW(0, L"BUTTON", jv::Widen(layout.text).c_str(), style, r.x, r.y, r.width, r.height,
+                                      parent, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font, Dpi())), FALSE);
         SetWindowSubclass(window, &ImageButton::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
         return true;
     }
@@ -61,6 +61,13 @@ public:
     }
 
     void TextChanged() override { InvalidateRect(window_, nullptr, FALSE); }
+
+    void ApplyDpi() override
+    {
+        Control::ApplyDpi();
+        picture_ = SharedPicture(Layout().image, Dpi());
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Layout().font, Dpi())), FALSE);
+    }
 
 private:
     void Draw(const DRAWITEMSTRUCT& item)

@@ -19,7 +19,7 @@ public:
 
     bool Create(HWND parent)
     {
-        font_ = GetFont(Layout().font);
+        font_ = GetFont(Layout().font, Dpi());
         if (!CreateWindowOf(L"JvLabel", parent, 0, WS_EX_TRANSPARENT))
             return false;
         SetWindowTextW(window_, jv::Widen(Layout().text).c_str());
@@ -48,6 +48,12 @@ public:
     {
         // The parent draws the text, and it may reach outside the label.
         RedrawWindow(GetParent(window_), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+
+    void ApplyDpi() override
+    {
+        CustomControl::ApplyDpi();
+        font_ = GetFont(Layout().font, Dpi());
     }
 
 private:

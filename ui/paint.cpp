@@ -31,6 +31,19 @@ void PaintChildLabels(HWND container, HDC dc)
     }
 }
 
+void ExcludeChildren(HWND window, HDC dc)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) ||
+            (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
+            continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    }
+}
+
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
 {
     COLORREF old = SetBkColor(dc, colour);

@@ -14,6 +14,9 @@ void PaintParentContent(HWND child, HDC dc);
 // Draws the text of every visible label that is a direct child of container.
 void PaintChildLabels(HWND container, HDC dc);
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+// Takes the window's visible children out of the DC's clipping region, as WS_CLIPCHILDREN would
+// for a window made without it; transparent children (labels) stay in, their parent draws them.
+void ExcludeChildren(HWND window, HDC dc);
 
 // One WM_PAINT pass: begins on construction, ends with the scope.
 class PaintScope {

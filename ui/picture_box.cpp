@@ -14,8 +14,14 @@ public:
 
     bool Create(HWND parent)
     {
-        picture_ = SharedPicture(Layout().image);
+        picture_ = SharedPicture(Layout().image, Dpi());
         return CreateWindowOf(L"JvPicture", parent, WS_CLIPSIBLINGS, 0);
+    }
+
+    void ApplyDpi() override
+    {
+        picture_ = SharedPicture(Layout().image, Dpi());
+        CustomControl::ApplyDpi();
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "automation/code_page.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/fonts.h"
 
 namespace ui {
@@ -59,12 +60,13 @@ public:
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                       LVS_NOSORTHEADER | LVS_OWNERDATA | (layout.visible ? WS_VISIBLE : 0) |
                       (layout.border ? WS_BORDER : 0);
-        HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, layout.rect.x, layout.rect.y, layout.rect.width,
-                                      layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const Rect r = PlacedRect();
+        HWND window = CreateWindowExW(0, WC_LISTVIEWW, L"", style, r.x, r.y, r.width, r.height, parent, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font)), FALSE);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font, Dpi())), FALSE);
         DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_FLATSB;
         SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
         SendMessageW(window, LVM_SETTEXTCOLOR, 0, layout.textColour);
@@ -76,13 +78,21 @@ public:
             LVCOLUMNW item{};
             item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
             item.fmt = LVCFMT_LEFT;
-            item.cx = column.width;
+            item.cx = ColumnWidth(index);
             item.pszText = title.data();
             item.iSubItem = index;
             SendMessageW(window, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&item));
             ++index;
         }
         return true;
+    }
+
+    void ApplyDpi() override
+    {
+        Control::ApplyDpi();
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Layout().font, Dpi())), FALSE);
+        for (int index = 0; index < int(Layout().columns.size()); ++index)
+            SendMessageW(window_, LVM_SETCOLUMNWIDTH, index, ColumnWidth(index));
     }
 
     bool Reflect(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override
@@ -107,6 +117,16 @@ public:
     ReportRows::Store rows;
 
 private:
+    // Columns lie side by side from the left edge: their edges are scaled, so they still meet.
+    int ColumnWidth(int index) const
+    {
+        int left = 0;
+        for (int i = 0; i < index; ++i)
+            left += Layout().columns[size_t(i)].width;
+        int right = left + Layout().columns[size_t(index)].width;
+        return ScaleEdge(right, Dpi()) - ScaleEdge(left, Dpi());
+    }
+
     void ProvideCell(NMLVDISPINFOW& info)
     {
         LVITEMW& item = info.item;

@@ -10,6 +10,7 @@
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/registry.h"
+#include "ui/trace.h"
 
 namespace ui {
 
@@ -36,7 +37,7 @@ void Initialize()
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                        ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
-    StartPictureDecoder();
+    Trace("common controls");
 }
 
 void RegisterExitRoutine(ExitRoutine routine)
@@ -96,7 +97,7 @@ bool PumpPendingMessages()
 void Shutdown()
 {
     ReleaseFonts();
-    StopPictureDecoder();
+    ReleasePictures();
 }
 
 void Terminate(int exitCode)

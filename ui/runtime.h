@@ -6,7 +6,7 @@ namespace ui {
 
 using ExitRoutine = void (*)();
 
-// Common controls and the picture decoder. Call once on the UI thread before any form loads.
+// Common controls. Call once on the UI thread before any form loads.
 void Initialize();
 
 // Adds a routine to the exit list; a routine already in the list is not added again.
@@ -25,7 +25,7 @@ int RunMessageLoop();
 // (the request is put back, so an outer loop still sees it).
 bool PumpPendingMessages();
 
-// Releases what the UI layer holds (fonts, picture decoder). Open windows are left alone.
+// Releases what the UI layer holds (fonts, pictures). Open windows are left alone.
 void Shutdown();
 
 // Runs the exit routines, releases the UI layer and ends the process with the code.

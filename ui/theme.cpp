@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ui/guard.h"
+#include "ui/dpi.h"
+#include "ui/dpi_windows.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
@@ -83,7 +85,7 @@ void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom)
          COLOR16(GetBValue(bottom) << 8), 0},
     };
     GRADIENT_RECT span{0, 1};
-    GradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_V);
+    GdiGradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_V);
 }
 
 void PaintPushButton(HWND window, HDC dc)
@@ -109,17 +111,19 @@ void PaintPushButton(HWND window, HDC dc)
     if (GetFocus() == window) {
         RECT focus;
         GetClientRect(window, &focus);
-        InflateRect(&focus, -3, -3);
+        int inset = ScaleLength(3, WindowDpi(window));
+        InflateRect(&focus, -inset, -inset);
         DrawFocusRect(dc, &focus);
     }
 }
 
-// The mark of a check box or radio button: a box at the left, vertically centred.
+// The mark of a check box or radio button: a box at the left, vertically centred, 13 pixels at
+// 96 DPI and scaled like the system's own mark.
 RECT MarkRect(HWND window)
 {
     RECT rect;
     GetClientRect(window, &rect);
-    int size = 13;
+    int size = ScaleLength(13, WindowDpi(window));
     int top = (rect.bottom - size) / 2;
     return {0, top, size, top + size};
 }

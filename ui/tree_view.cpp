@@ -1,8 +1,13 @@
-// Tree: the system tree view, with an image list cut from one stored picture strip.
+// Tree: the system tree view, with an image list cut from one stored picture strip. Its font
+// and item height are the system's own; the images and, away from the system DPI, the font
+// follow the window's DPI.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/paint.h"
@@ -26,22 +31,26 @@ public:
         const ControlSpec& layout = Layout();
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                       (layout.visible ? WS_VISIBLE : 0) | (layout.border ? WS_BORDER : 0);
-        HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style, layout.rect.x, layout.rect.y, layout.rect.width,
-                                      layout.rect.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const Rect r = PlacedRect();
+        HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style, r.x, r.y, r.width, r.height, parent, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
         if (!window)
             return false;
         Attach(window);
         SendMessageW(window, TVM_SETTEXTCOLOR, 0, layout.textColour);
         SendMessageW(window, TVM_SETBKCOLOR, 0, layout.background);
-        if (layout.imageWidth > 0 && layout.imageHeight > 0) {
-            images_ = ImageList_Create(layout.imageWidth, layout.imageHeight, ILC_COLOR32, 5, 1);
-            Picture strip = Picture::FromResource(layout.image);
-            GdiObject<HBITMAP> bitmap(strip.ToBitmap());
-            if (bitmap.Get())
-                ImageList_Add(images_, bitmap.Get(), nullptr);
-            SendMessageW(window, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
-        }
+        if (HFONT font = SystemControlFont(Dpi()))
+            SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        MakeImages();
         return true;
+    }
+
+    void ApplyDpi() override
+    {
+        Control::ApplyDpi();
+        // nullptr gives the tree its own default font back.
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(SystemControlFont(Dpi())), FALSE);
+        MakeImages();
     }
 
     bool Reflect(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override
@@ -63,6 +72,31 @@ public:
     }
 
 private:
+    // The image strip cut into cells of the image size at the window's DPI.
+    void MakeImages()
+    {
+        const ControlSpec& layout = Layout();
+        if (layout.imageWidth <= 0 || layout.imageHeight <= 0)
+            return;
+        int width = ScaleLength(layout.imageWidth, Dpi()), height = ScaleLength(layout.imageHeight, Dpi());
+        SIZE strip = Picture::BaseSize(layout.image);
+        int cells = std::max(1, int(strip.cx / layout.imageWidth));
+        HIMAGELIST images = ImageList_Create(width, height, ILC_COLOR32, cells, 1);
+        Picture picture = Picture::FromResource(layout.image, Dpi(), width * cells, height);
+        GdiObject<HBITMAP> bitmap(picture.ToBitmap());
+        if (images && bitmap.Get())
+            ImageList_Add(images, bitmap.Get(), nullptr);
+        SendMessageW(window_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+        if (images_)
+            ImageList_Destroy(images_);
+        images_ = images;
+        // The tree's own row height, rounded down to an even number, can be a pixel short of a
+        // scaled image's odd height: such rows grow to the next even height.
+        SendMessageW(window_, TVM_SETITEMHEIGHT, WPARAM(-1), 0);
+        if (SendMessageW(window_, TVM_GETITEMHEIGHT, 0, 0) < height)
+            SendMessageW(window_, TVM_SETITEMHEIGHT, WPARAM((height + 1) & ~1), 0);
+    }
+
     HIMAGELIST images_ = nullptr;  // owned: the tree does not destroy its image list
 };
 

@@ -19,6 +19,7 @@
 namespace {
 
 using testsupport::Pump;
+using ui::Kind;
 
 bool QuitPosted(int* code = nullptr)
 {
@@ -33,7 +34,6 @@ bool QuitPosted(int* code = nullptr)
 // A small form with one of each kind that matters for input.
 ui::FormSpec Sample(const char* name = "Sample")
 {
-    using ui::Kind;
     ui::FormSpec form{.name = name, .width = 300, .height = 200};
     form.controls = {
         {.name = "框", .kind = Kind::FrameBox, .rect = {0, 0, 300, 60}, .background = ui::kMaroon},
@@ -307,6 +307,42 @@ TEST_F(Toolkit, ClicksAndTextEventsReachTheHandlerTable)
     EXPECT_EQ(focus, 1);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+// A control made only when it is first needed still lies where its row puts it among its
+// siblings: beneath the rows after it, above those before it.
+TEST_F(Toolkit, ControlsMadeLaterKeepTheTablesStacking)
+{
+    ui::FormSpec layout = Sample();
+    layout.controls.push_back(
+        {.name = "上", .kind = Kind::ImageButton, .parent = "页", .rect = {0, 0, 10, 10}, .page = 1});
+    ui::Form* form = ui::Form::Load(layout, {});
+    ASSERT_NE(form, nullptr);
+    form->SelectPage("页", 1);
+    HWND pages = form->Find("页");
+    HWND above = form->Find("上");
+    HWND hidden = form->Find("隐藏");  // created hidden: made only now
+    ShowWindow(hidden, SW_SHOWNA);
+    EXPECT_EQ(ChildWindowFromPointEx(pages, {5, 5}, CWP_SKIPINVISIBLE), above);
+    EXPECT_EQ(GetWindow(hidden, GW_HWNDPREV), above);
+}
+
+// A window moved to a display of another DPI places its controls again, then tells its handlers.
+TEST_F(Toolkit, ANewDpiPlacesTheControlsBeforeTheHandlersHearOfIt)
+{
+    RECT seen{};
+    ui::Form* form =
+        ui::Form::Load(Sample(), {{"", ui::Event::DpiChanged, [&](ui::Form& f) {
+                                       GetWindowRect(f.Find("按钮"), &seen);
+                                       MapWindowPoints(nullptr, f.Find("框"), reinterpret_cast<POINT*>(&seen), 2);
+                                   }}});
+    ASSERT_NE(form, nullptr);
+    RECT suggested{0, 0, 600, 400};
+    SendMessageW(form->Window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->Dpi(), 192);
+    EXPECT_EQ(seen.left, 400);
+    EXPECT_EQ(seen.right, 460);
+    EXPECT_EQ(seen.bottom, 50);
 }
 
 // Press at `from`, move by (30, 20), release; returns how far the window moved.

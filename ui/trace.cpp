@@ -1,0 +1,7 @@
+#include "ui/trace.h"
+
+namespace ui {
+
+TraceSink traceSink = nullptr;
+
+}  // namespace ui
