@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -67,6 +68,22 @@ void SetTimeouts(HINTERNET request)
         InternetSetOptionA(request, option, &timeout, sizeof timeout);
 }
 
+// Whether the answer announces a body larger than kMaxResponseBytes (Content-Length).
+bool AnnouncesTooMuch(HINTERNET request)
+{
+    char digits[32];
+    DWORD size = sizeof digits;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, digits, &size, nullptr))
+        return false;
+    std::uint64_t length = 0;
+    for (DWORD i = 0; i < size && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+        length = length * 10 + unsigned(digits[i] - '0');
+        if (length > kMaxResponseBytes)
+            return true;
+    }
+    return false;
+}
+
 std::string Fetch(std::string_view url)
 {
     HttpUrl target;
@@ -90,6 +107,9 @@ std::string Fetch(std::string_view url)
         return {};
     SetTimeouts(request.get());
     if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
+        return {};
+    // Past the cap, announced or not: an announced one is dropped without reading it.
+    if (AnnouncesTooMuch(request.get()))
         return {};
 
     std::string body;

@@ -247,7 +247,8 @@ TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
              HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer},
              HttpReply{.status = 404, .body = ""},
              // Past the cap: dropped like any failed download, never held whole.
-             HttpReply{.body = "[*大*|a|*]", .streamedSize = 600ull << 20},
+             HttpReply{.body = "[*大*|a|*]", .streamedSize = 600ull << 20, .announcedSize = HttpReply::kUnannounced},
+             HttpReply{.body = "[*大*|a|*]", .announcedSize = 600ull << 20},
          }) {
         Load(kCatalog);
         server.Set("/kest/config.html", failure);

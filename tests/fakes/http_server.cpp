@@ -185,9 +185,12 @@ void TestHttpServer::Serve(unsigned long long clientWord)
         case HttpReply::Mode::Answer:
         case HttpReply::Mode::CutShort: {
             const std::uint64_t size = std::max<std::uint64_t>(reply.body.size(), reply.streamedSize);
-            std::string header = "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                                 "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(size) +
-                                 "\r\nConnection: close\r\n\r\n";
+            const std::uint64_t announced = reply.announcedSize.value_or(size);
+            std::string header =
+                "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                "\r\nContent-Type: text/html\r\n" +
+                (announced == HttpReply::kUnannounced ? "" : "Content-Length: " + std::to_string(announced) + "\r\n") +
+                "Connection: close\r\n\r\n";
             const std::uint64_t sent = reply.mode == HttpReply::Mode::CutShort ? size / 2 : size;
             const size_t fromBody = size_t(std::min<std::uint64_t>(sent, reply.body.size()));
             if (SendAll(client, header.data(), header.size()) && SendAll(client, reply.body.data(), fromBody) &&

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct HttpReply {
     // When larger than the body: the size the answer announces and sends, the body followed by
     // 'x' bytes made while sending, so a test can serve far more than it could hold.
     std::uint64_t streamedSize = 0;
+    // The Content-Length announced: by default the size sent; kUnannounced sends none (the body
+    // ends where the connection does); any other value is announced whatever is sent.
+    static constexpr std::uint64_t kUnannounced = ~0ull;
+    std::optional<std::uint64_t> announcedSize;
 };
 
 class TestHttpServer {

@@ -48,18 +48,24 @@ TEST(HttpGet, DropsABodyPastTheCapLikeAFailedDownload)
 {
     // Streamed by the server: the test never holds more than the one body it keeps.
     const std::string head = "[*分组*|类别|*]";
+    // An announced size past the cap is dropped before anything is read: those servers send only
+    // the head and close, so a kept partial body would show.
+    constexpr std::uint64_t kNone = HttpReply::kUnannounced;
     struct Case {
         const char* name;
-        std::uint64_t size;
+        std::uint64_t size;       // sent
+        std::uint64_t announced;  // Content-Length, or kNone
         bool kept;
     } cases[] = {
-        {"exactly the cap", kMaxResponseBytes, true},
-        {"one byte past the cap", kMaxResponseBytes + 1, false},
-        {"a few hundred MB", 600ull << 20, false},  // more than a 32-bit process can hold twice
+        {"exactly the cap", kMaxResponseBytes, kMaxResponseBytes, true},
+        {"one byte past the cap, announced", 0, kMaxResponseBytes + 1, false},
+        {"one byte past the cap, unannounced", kMaxResponseBytes + 1, kNone, false},
+        {"a few hundred MB, announced", 0, 600ull << 20, false},
+        {"a few hundred MB, unannounced", 600ull << 20, kNone, false},  // more than a 32-bit process can hold twice
     };
     TestHttpServer server;
     for (const Case& c : cases) {
-        server.Set("/kest/config.html", {.body = head, .streamedSize = c.size});
+        server.Set("/kest/config.html", {.body = head, .streamedSize = c.size, .announcedSize = c.announced});
         const std::string body = HttpGet(server.Url("/kest/config.html"));
         if (c.kept) {
             EXPECT_EQ(body.size(), c.size) << c.name;
