@@ -180,8 +180,6 @@ bool Form::Create()
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Trace("window", layout_.name.c_str());
-    LoadIcons();
-    Trace("icon");
     for (size_t row = 0; row < rows_.size(); ++row)
         if (rows_[row] == RowState::Waiting && !Waits(row))
             Make(row);
@@ -236,7 +234,9 @@ void Form::Make(size_t row) const
     SetWindowPos(child, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
         pages->AddToPage(child, layout.page, layout.visible);
-    if (!layout.toolTip.empty())
+    // Tool tips are only needed once the window can be pointed at: those of the first view come
+    // after its first paint (ShowCentred), with the icons.
+    if (!layout.toolTip.empty() && shownOnce_)
         AddToolTip(child, layout.toolTip);
     rows_[row] = RowState::Made;
     rowControls_[row] = control.get();
@@ -373,6 +373,16 @@ void Form::ShowCentred()
     Trace("shown");
     UpdateWindow(window_);
     Trace("painted");
+    // What the first view can do without: the icons (the taskbar asks for them once the window is
+    // shown) and the tool tips.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        LoadIcons();
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (rowControls_[row] && !layout_.controls[row].toolTip.empty())
+                AddToolTip(rowControls_[row]->Window(), layout_.controls[row].toolTip);
+        Trace("icons and tool tips");
+    }
 }
 
 void Form::Close()

@@ -91,6 +91,7 @@ private:
     std::vector<HandlerSpec> handlers_;
     HWND window_ = nullptr;
     mutable HWND toolTips_ = nullptr;  // made with the first tool tip; owned by the window
+    bool shownOnce_ = false;           // shown and painted once: icons set, tool tips added as controls are made
     int dpi_ = 96;
     mutable std::vector<RowState> rows_;                      // by row of the table
     mutable std::vector<Control*> rowControls_;               // by row; nullptr until made
