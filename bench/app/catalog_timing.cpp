@@ -32,6 +32,7 @@
 #include "pattern/regex_object.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/message_pump.h"
 #include "text/text.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -40,10 +41,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::PumpUntil;
 
-constexpr char kTree[] = "树型框_教程目录";
-constexpr char kList[] = "教程超级列表框";
-constexpr char kSearchBox[] = "编辑框_搜索";
 constexpr int kPerCategory = 100;
 
 struct Figures {
@@ -93,20 +92,6 @@ Figures Time(int rounds, const std::function<void()>& work)
     return Summarise(samples);
 }
 
-// Handles this thread's messages until done() holds; false after the time limit. Wakes as soon as
-// a message arrives, so the wait adds no polling delay to what it measures.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 120000)
-{
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > milliseconds)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        ui::PumpPendingMessages();
-    }
-    return true;
-}
-
 struct Catalog {
     int entries;
     int categories;
@@ -142,9 +127,9 @@ public:
         main_ = app::LoadMainWindow();
         if (!main_)
             return;
-        tree_ = main_->Find(kTree);
-        list_ = main_->Find(kList);
-        box_ = main_->Find(kSearchBox);
+        tree_ = main_->Find(app::main_controls::kCategoryTree);
+        list_ = main_->Find(app::main_controls::kTutorialList);
+        box_ = main_->Find(app::main_controls::kSearchBox);
     }
     ~Harness()
     {
@@ -169,7 +154,7 @@ public:
         const auto start = Clock::now();
         PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-        if (!PumpUntil([&] { return app::CatalogText.size() == catalog.text.size(); }))
+        if (!PumpUntil([&] { return app::CatalogText.size() == catalog.text.size(); }, 120000))
             return -1;
         const double elapsed = Since(start);
         return TreeCount(tree_) == nodes ? elapsed : -1;

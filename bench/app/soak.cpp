@@ -32,6 +32,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
@@ -40,29 +41,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using jv::flash::test::FakeFlash;
+using testsupport::Pump;
+using testsupport::PumpUntil;
 
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Handles this thread's messages until done() holds; false after the time limit.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 60000)
-{
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Since(start) > milliseconds)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        ui::PumpPendingMessages();
-    }
-    return true;
-}
-
-void Pump(int milliseconds)
-{
-    const auto start = Clock::now();
-    PumpUntil([&] { return Since(start) >= milliseconds; });
 }
 
 // One figure, or -1 when it cannot be had.
@@ -287,7 +271,7 @@ private:
     {
         app::CatalogText.clear();
         Click(main_->Find(app::main_controls::kTutorialsButton));
-        return PumpUntil([&] { return app::CatalogText.size() == catalog_.size(); }) &&
+        return PumpUntil([&] { return app::CatalogText.size() == catalog_.size(); }, 60000) &&
                SendMessageW(tree_, TVM_GETCOUNT, 0, 0) == 110;
     }
 

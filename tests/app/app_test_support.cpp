@@ -84,6 +84,15 @@ RECT RectInParent(HWND window)
     return rect;
 }
 
+COLORREF Pixel(HWND window, int x, int y)
+{
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
 std::string WindowText(HWND window)
 {
     wchar_t buffer[1024] = {};

@@ -17,6 +17,8 @@ namespace apptest {
 void PostClick(HWND control, int x = 3, int y = 3);
 // The rectangle of a window relative to its parent's client area.
 RECT RectInParent(HWND window);
+// The colour at a point of a window's client area, once what it has to paint is painted.
+COLORREF Pixel(HWND window, int x, int y);
 std::string WindowText(HWND window);
 // The first node of a tree view, in document order, whose text is exactly text; nullptr if none.
 HTREEITEM FindTreeNode(HWND tree, const std::string& text);

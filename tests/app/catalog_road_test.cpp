@@ -30,6 +30,7 @@
 namespace {
 
 using testsupport::Pump;
+using testsupport::PumpUntil;
 
 struct Node {
     std::string text;
@@ -45,17 +46,6 @@ std::ostream& operator<<(std::ostream& out, const Node& node)
 }
 
 using Rows = std::vector<std::vector<std::string>>;
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    DWORD end = GetTickCount() + DWORD(milliseconds);
-    while (!done()) {
-        if (int(end - GetTickCount()) <= 0)
-            return false;
-        Pump(5);
-    }
-    return true;
-}
 
 class CatalogRoad : public ::testing::Test {
 protected:
@@ -88,7 +78,7 @@ protected:
     {
         server.Set("/kest/config.html", {.body = catalog});
         PressTutorials();
-        ASSERT_TRUE(WaitFor([&] { return app::CatalogText == catalog; })) << "catalog never arrived";
+        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == catalog; })) << "catalog never arrived";
     }
 
     std::vector<Node> TreeNodes() const
@@ -224,7 +214,7 @@ TEST_F(CatalogRoad, ALoadCompletingBehindAnotherPageLeavesTheTreeHidden)
         server.Set("/kest/config.html", {.body = catalog, .delayMs = 300});
         PressTutorials();
         apptest::PostClick(main->Find("视频教程"));
-        ASSERT_TRUE(WaitFor([&] { return app::CatalogText == catalog; }));
+        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == catalog; }));
         Pump(50);
         EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 1);
         EXPECT_EQ(VisiblePageControls(*main), std::vector<std::string>{"PS教程"});
@@ -253,7 +243,7 @@ TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
         Load(kCatalog);
         server.Set("/kest/config.html", failure);
         PressTutorials();
-        ASSERT_TRUE(WaitFor([&] { return app::CatalogText.empty(); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText.empty(); }, 60000));
         EXPECT_TRUE(TreeNodes().empty());
     }
 }
@@ -342,11 +332,11 @@ TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
     // Two quick presses: the slower first download completes last and wins.
     server.Set("/kest/config.html", {.body = "[*慢*|a|*]", .delayMs = 600});
     PressTutorials();
-    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == 1; }));
     server.Set("/kest/config.html", {.body = "[*快*|b|*]"});
     PressTutorials();
-    ASSERT_TRUE(WaitFor([&] { return app::CatalogText == "[*快*|b|*]"; }));
-    ASSERT_TRUE(WaitFor([&] { return app::CatalogText == "[*慢*|a|*]"; }));
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == "[*快*|b|*]"; }));
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == "[*慢*|a|*]"; }));
     EXPECT_EQ(server.RequestCount("/kest/config.html"), 2);
     EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"慢", 0, 1, true}, {"a", 1, 0, false}}));
 
@@ -362,7 +352,7 @@ TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
         Pump(int(random() % 40));
     }
     server.Set("/kest/config.html", {.body = last});
-    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == 14; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == 14; }));
     Pump(300);
     // Whatever completed last, the tree is that document's, whole.
     std::vector<Node> nodes = TreeNodes();
@@ -382,13 +372,13 @@ TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
         server.Set("/kest/config.html", reply);
         int before = server.RequestCount("/kest/config.html");
         PressTutorials();
-        ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/kest/config.html") == before + 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == before + 1; }));
         Pump(200);
         // The UI thread keeps answering while (and after) the worker downloads.
         DWORD_PTR answer = 0;
         EXPECT_TRUE(SendMessageTimeoutW(main->Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
     }
-    ASSERT_TRUE(WaitFor([&] { return app::CatalogText.size() == kMaxResponseBytes; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText.size() == kMaxResponseBytes; }, 60000));
     Load(std::string("[*零*|a|*]"));
     EXPECT_EQ(TreeNodes().size(), 2u);
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using apptest::Pixel;
+
 class Rendering : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ui::Initialize(); }
@@ -27,14 +29,6 @@ protected:
         for (ui::Form* open : ui::OpenForms())
             DestroyWindow(open->Window());
         testsupport::Pump(10);
-    }
-    COLORREF Pixel(HWND window, int x, int y)
-    {
-        UpdateWindow(window);
-        HDC dc = GetDC(window);
-        COLORREF colour = GetPixel(dc, x, y);
-        ReleaseDC(window, dc);
-        return colour;
     }
     apptest::ShellRecorder shell;
     ui::Form* form = nullptr;

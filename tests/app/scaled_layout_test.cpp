@@ -26,6 +26,7 @@
 
 namespace {
 
+using apptest::Pixel;
 using apptest::RectInParent;
 using testsupport::Pump;
 
@@ -58,15 +59,6 @@ int DefaultGuiFontHeight()
     LOGFONTW logFont{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
     return logFont.lfHeight;
-}
-
-COLORREF Pixel(HWND window, int x, int y)
-{
-    UpdateWindow(window);
-    HDC dc = GetDC(window);
-    COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
 }
 
 // The form's window and every control of its table at dpi: size and place, and for the controls

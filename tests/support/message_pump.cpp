@@ -18,4 +18,16 @@ void Pump(int milliseconds)
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const DWORD end = GetTickCount() + DWORD(milliseconds);
+    while (!done()) {
+        if (int(end - GetTickCount()) <= 0)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        ui::PumpPendingMessages();
+    }
+    return true;
+}
+
 }  // namespace testsupport

@@ -1,10 +1,15 @@
 // The tests' message pump: runs the thread's queued messages the way the program's loop does.
 #pragma once
 
+#include <functional>
+
 namespace testsupport {
 
 // Handles queued messages for about `milliseconds` (one pass for 0), waiting for input between
 // passes, so posted clicks, deferred requests and window work run. A quit request stays queued.
 void Pump(int milliseconds = 50);
+// Handles queued messages until done() holds, waking as soon as a message arrives (so the wait adds
+// no polling delay to what a benchmark measures); false when `milliseconds` pass first.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
 
 }  // namespace testsupport
