@@ -68,7 +68,7 @@ HFONT SystemControlFont(int dpi)
 {
     if (dpi == SystemDpi())
         return nullptr;
-    // Cached under a spec no table uses: a negative height.
+    // Cached under a font layout no table has: a negative height.
     const FontSpec key{-1};
     for (const CachedFont& cached : Cache())
         if (cached.layout == key && cached.dpi == dpi)

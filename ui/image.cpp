@@ -62,9 +62,10 @@ HBITMAP DibSection(int width, int height, void** bits)
 SIZE Picture::BaseSize(int resourceId)
 {
     auto [data, size] = StoredBytes(resourceId, kSteps[0].type);
-    if (!data || size < 8)
+    int width = 0, height = 0;
+    if (!PictureSize(data, size, width, height))
         return {0, 0};
-    return {data[4] | (data[5] << 8), data[6] | (data[7] << 8)};
+    return {width, height};
 }
 
 Picture Picture::FromResource(int resourceId, int dpi)

@@ -56,13 +56,20 @@ Taps TapsFor(int from, int to)
 
 }  // namespace
 
+bool PictureSize(const std::uint8_t* data, std::size_t size, int& width, int& height)
+{
+    if (!data || size < 8 || !std::equal(kMagic, kMagic + 4, data))
+        return false;
+    width = data[4] | (data[5] << 8);
+    height = data[6] | (data[7] << 8);
+    return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide;
+}
+
 Pixels UnpackPixels(const std::uint8_t* data, std::size_t size)
 {
     Pixels pixels;
-    if (!data || size < 8 || !std::equal(kMagic, kMagic + 4, data))
-        return pixels;
-    int width = data[4] | (data[5] << 8), height = data[6] | (data[7] << 8);
-    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+    int width = 0, height = 0;
+    if (!PictureSize(data, size, width, height))
         return pixels;
     const std::size_t count = std::size_t(width) * std::size_t(height);
     std::vector<std::uint32_t> values;

@@ -17,6 +17,10 @@ struct Pixels {
     bool Empty() const { return values.empty(); }
 };
 
+// The width and height a stored picture's header gives; false when the data is not such a picture
+// or its size is out of range.
+bool PictureSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
 // The pixels of a stored picture: "JVPX", width and height (16 bits, little-endian), then runs.
 // Empty when the data is not such a picture, is cut short or runs past its size.
 Pixels UnpackPixels(const std::uint8_t* data, std::size_t size);

@@ -6,9 +6,9 @@
 #include <cwctype>
 #include <string>
 
-#include "ui/guard.h"
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
+#include "ui/guard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
