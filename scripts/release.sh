@@ -187,7 +187,7 @@ cached() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }
 python=$(cached Python3_EXECUTABLE)
 tools=(cmake ninja-build g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix gcc-mingw-w64-base
        mingw-w64-i686-dev mingw-w64-common binutils-mingw-w64-i686 nsis nsis-common python3
-       "$(dpkg -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1 | head -1)" zlib1g)
+       $(dpkg -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1 | head -1) zlib1g)
 [ -z "$sign_cert" ] || tools+=(osslsigncode libssl3)
 {
   echo "Source: Jorvane $version"
