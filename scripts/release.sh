@@ -184,7 +184,7 @@ cp build/release/packages/* dist/
 # BUILDINFO: where the bytes came from. Packages are the same only with the same tools, so their
 # exact versions are listed; nothing of this machine, folder or moment is.
 cached() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }
-python=$(cached Python3_EXECUTABLE)
+python=$(cached _Python3_EXECUTABLE)
 tools=(cmake ninja-build g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix gcc-mingw-w64-base
        mingw-w64-i686-dev mingw-w64-common binutils-mingw-w64-i686 nsis nsis-common python3
        $(dpkg -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1 | head -1) zlib1g)

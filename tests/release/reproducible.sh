@@ -66,10 +66,13 @@ mkdir -p "$locales"
 localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8" 2>/dev/null || echo "note: no zh_CN locale; the locale stays C"
 (
   umask 077
-  export TZ=America/St_Johns LOCPATH=$locales LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  export LOCPATH=$locales
+  export TZ=America/St_Johns LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
   copy "$two"
   echo "second copy: umask $(umask), TZ $TZ, $LANG, clock $(faketime -f '+3y' date -u +%F)"
-  release "$two" faketime -f '+3y' -- "${sign[@]}"
+  # The clock alone: libfaketime would otherwise also shift the file times that tools read back
+  # (stat), which no machine's clock does; the installer stores them.
+  release "$two" env NO_FAKE_STAT=1 faketime -f '+3y' -- "${sign[@]}"
 )
 
 # The first copy's build, signed with the same key: the packages step alone, as release.sh runs it.
@@ -128,6 +131,6 @@ for f in "$two"/dist/*; do
 done
 [ "$status" = 0 ] && echo "identical: $(ls "$two/dist" | tr '\n' ' ')"
 cat "$two/dist/BUILDINFO"
-# Only the second copy's dist/ is needed any more.
-rm -rf "$one/build" "$two/build" "$work/unpacked-one" "$work/unpacked-two" "$locales"
+# Only the second copy's dist/ is needed any more (everything stays to look into a failure).
+[ "$status" != 0 ] || rm -rf "$one/build" "$two/build" "$work/unpacked-one" "$work/unpacked-two" "$locales"
 exit $status
