@@ -47,7 +47,12 @@ ui::FormSpec Sample(const char* name = "Sample")
          .rect = {0, 0, 300, 100},
          .page = 0,
          .columns = {{"序号", 40}}},
-        {.name = "输入", .kind = Kind::EditBox, .parent = "页", .rect = {0, 110, 100, 24}, .page = 1, .passwordMask = '*'},
+        {.name = "输入",
+         .kind = Kind::EditBox,
+         .parent = "页",
+         .rect = {0, 110, 100, 24},
+         .page = 1,
+         .passwordMask = '*'},
         {.name = "隐藏", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 10, 10}, .page = 1, .visible = false},
     };
     return form;
