@@ -1,0 +1,35 @@
+# jv_delay_load(TARGET LIBRARY): TARGET's imports from LIBRARY (a system library such as comctl32)
+# become delay-loaded. The system loads a statically imported library, and every library that one
+# loads, before the entry point runs, while the program's own folder is still searched first; a
+# delay-loaded one is loaded on its first call, by name, after the entry point has restricted the
+# search to the system folder (loader/system_library.h). Side-by-side redirection by the manifest
+# (comctl32 version 6) works as before.
+#
+# The delay-import library covers every function of the toolchain's import library for LIBRARY and
+# is linked whole, ahead of the libraries, so none of TARGET's references reaches the ordinary
+# import library.
+function(jv_delay_load target library)
+  set(dir ${CMAKE_BINARY_DIR}/delay-load)
+  set(def ${dir}/${library}.def)
+  set(delay ${dir}/lib${library}_delay.a)
+  find_file(jv_import_${library} lib${library}.a PATHS ${CMAKE_FIND_ROOT_PATH}/lib NO_DEFAULT_PATH REQUIRED)
+  execute_process(COMMAND ${CMAKE_NM} ${jv_import_${library}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  # "__imp_" plus the C name: on i686 that keeps its leading underscore and its "@bytes".
+  string(REGEX MATCHALL " I __imp_[^\n]+" imports "${symbols}")
+  list(TRANSFORM imports REPLACE "^ I __imp_" "")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(TRANSFORM imports REPLACE "^_" "")
+  endif()
+  list(REMOVE_DUPLICATES imports)
+  list(SORT imports)
+  list(JOIN imports "\n" exports)
+  file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n" @ONLY)
+  add_custom_command(OUTPUT ${delay}
+                     COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${def} --dllname ${library}.dll
+                             --temp-prefix ${dir}/${library}_delay --output-delaylib ${delay}
+                     DEPENDS ${def}
+                     COMMENT "Delay-import library for ${library}.dll")
+  add_custom_target(${target}_${library}_delay DEPENDS ${delay})
+  add_dependencies(${target} ${target}_${library}_delay)
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${delay} -Wl,--no-whole-archive)
+endfunction()
