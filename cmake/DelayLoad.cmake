@@ -5,13 +5,15 @@
 # search to the system folder (loader/system_library.h). Side-by-side redirection by the manifest
 # (comctl32 version 6) works as before.
 #
-# The delay-import library covers every function of the toolchain's import library for LIBRARY and
-# is linked whole, ahead of the libraries, so none of TARGET's references reaches the ordinary
+# The delay imports cover every function of the toolchain's import library for LIBRARY and are
+# linked as an object, ahead of the libraries, so none of TARGET's references reaches the ordinary
 # import library.
 function(jv_delay_load target library)
   set(dir ${CMAKE_BINARY_DIR}/delay-load)
   set(def ${dir}/${library}.def)
   set(delay ${dir}/lib${library}_delay.a)
+  set(members ${dir}/${library}_members)
+  set(object ${dir}/${library}_delay.obj)
   find_file(jv_import_${library} lib${library}.a PATHS ${CMAKE_FIND_ROOT_PATH}/lib NO_DEFAULT_PATH REQUIRED)
   execute_process(COMMAND ${CMAKE_NM} ${jv_import_${library}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   # "__imp_" plus the C name: on i686 that keeps its leading underscore and its "@bytes".
@@ -24,12 +26,20 @@ function(jv_delay_load target library)
   list(SORT imports)
   list(JOIN imports "\n" exports)
   file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n" @ONLY)
-  add_custom_command(OUTPUT ${delay}
+  # The library's members become one object: the i686 linker mishandles delay-import members taken
+  # from an archive (their thunks resolve to address 0), not the same members given as objects.
+  # Sorted, the head member comes first and the tail member last, as the linker needs them.
+  add_custom_command(OUTPUT ${object}
                      COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${def} --dllname ${library}.dll
-                             --temp-prefix ${dir}/${library}_delay --output-delaylib ${delay}
+                             --output-delaylib ${delay}
+                     COMMAND ${CMAKE_COMMAND} -E rm -rf ${members}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${members}
+                     COMMAND ${CMAKE_COMMAND} -E chdir ${members} ${CMAKE_AR} x ${delay}
+                     COMMAND sh -c "${CMAKE_LINKER} -r -o ${object} $(ls ${members}/*.o | LC_ALL=C sort)"
                      DEPENDS ${def}
-                     COMMENT "Delay-import library for ${library}.dll")
-  add_custom_target(${target}_${library}_delay DEPENDS ${delay})
+                     COMMENT "Delay-import object for ${library}.dll"
+                     VERBATIM)
+  add_custom_target(${target}_${library}_delay DEPENDS ${object})
   add_dependencies(${target} ${target}_${library}_delay)
-  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${delay} -Wl,--no-whole-archive)
+  target_link_libraries(${target} PRIVATE ${object})
 endfunction()
