@@ -28,15 +28,16 @@ function(jv_delay_load target library)
   file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY ${library}.dll\nEXPORTS\n${exports}\n" @ONLY)
   # The library's members become one object: the i686 linker mishandles delay-import members taken
   # from an archive (their thunks resolve to address 0), not the same members given as objects.
-  # Sorted, the head member comes first and the tail member last, as the linker needs them.
   add_custom_command(OUTPUT ${object}
-                     COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${def} --dllname ${library}.dll
-                             --output-delaylib ${delay}
+                     # Named relative to the folder: dlltool names members and symbols after it.
+                     COMMAND ${CMAKE_COMMAND} -E chdir ${dir} ${CMAKE_DLLTOOL} --kill-at --input-def ${library}.def
+                             --dllname ${library}.dll --output-delaylib lib${library}_delay.a
                      COMMAND ${CMAKE_COMMAND} -E rm -rf ${members}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${members}
                      COMMAND ${CMAKE_COMMAND} -E chdir ${members} ${CMAKE_AR} x ${delay}
-                     COMMAND sh -c "${CMAKE_LINKER} -r -o ${object} $(ls ${members}/*.o | LC_ALL=C sort)"
-                     DEPENDS ${def}
+                     COMMAND ${CMAKE_COMMAND} -DLINKER=${CMAKE_LINKER} -DMEMBERS=${members} -DOUTPUT=${object}
+                             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DelayObject.cmake
+                     DEPENDS ${def} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DelayObject.cmake
                      COMMENT "Delay-import object for ${library}.dll"
                      VERBATIM)
   add_custom_target(${target}_${library}_delay DEPENDS ${object})
