@@ -1,29 +1,24 @@
 // catalog_check FILE: prints, in UTF-8, what the program shows for a catalog document in code
 // page 936 (category tree, every node's rows, every code's play address), then warnings about
 // entries and records that only work by luck. Exit status: 0 clean, 1 warnings, 2 unreadable.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "text/text.h"
 #include "tools/catalog_check/catalog_report.h"
 #include "tools/catalog_check/gbk_to_utf8.h"
+#include "tools/common/tool_io.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    const Utf8Console console;
+    const std::vector<std::filesystem::path> args = ToolArguments(argc, argv);
+    if (args.size() != 1) {
         std::cerr << "usage: catalog_check CATALOG_FILE\n";
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
-        std::cerr << "catalog_check: cannot read " << argv[1] << "\n";
-        return 2;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        std::cerr << "catalog_check: cannot read " << argv[1] << "\n";
+    std::string bytes;
+    if (!ReadWholeFile(args[0], bytes)) {
+        std::cerr << "catalog_check: cannot read " << PathText(args[0]) << "\n";
         return 2;
     }
     // The program keeps the bytes up to the first zero byte, and so does the check.

@@ -126,6 +126,8 @@ MadeCatalog Make(const CsvTable& table, std::int64_t time)
 MadeCatalog MakeCatalog(const CsvTable& table, std::int64_t time)
 {
     MadeCatalog out = Make(table, time);
+    if (!out.refusals.empty())
+        out.warnings.clear();  // they are about a document that is not made
     const auto byPlace = [](const MakeMessage& a, const MakeMessage& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     };

@@ -24,6 +24,7 @@ struct Cell {
     std::string text;  // code page 936
     int line = 0;
     int column = 0;  // CSV column from 1
+    Column field = kGroup;
 };
 
 struct Tutorial {
@@ -68,7 +69,7 @@ private:
     MadeCatalog& out_;
 };
 
-// A catalog text for a message: in double quotes, UTF-8.
+// A catalog text for a message: in double quotes, UTF-8, line breaks and tabs made visible.
 std::string Show(std::string_view text);
 
 // ASCII letters folded, as the readers compare markers.

@@ -168,6 +168,7 @@ private:
         const int at = index_[c];
         cell.column = at + 1;
         cell.line = record.line;
+        cell.field = Column(c);
         if (static_cast<std::size_t>(at) >= record.fields.size())
             return true;
         const CsvField& field = record.fields[static_cast<std::size_t>(at)];
@@ -202,18 +203,20 @@ private:
 
     void ReadRow(const CsvRecord& record)
     {
+        bool ok = true;
         for (std::size_t i = out_.columnNames.size(); i < record.fields.size(); ++i) {
             if (!record.fields[i].text.empty()) {
                 messages_.Refuse(record.fields[i].line, int(i) + 1,
                                  "a value in a column with no header (a comma in a field that is not in quotes?)");
-                return;
+                ok = false;
+                break;
             }
         }
         Cell cells[kColumnCount];
-        bool ok = true;
+        bool readable = true;
         for (int c = 0; c < kColumnCount; ++c)
-            ok = ReadCell(record, c, cells[c]) && ok;
-        if (!ok)
+            readable = ReadCell(record, c, cells[c]) && readable;
+        if (!readable)
             return;
         for (int c = 0; c < kColumnCount; ++c)
             ok = CheckCell(cells[c], c) && ok;
@@ -258,18 +261,20 @@ private:
                 ok = false;
             }
         }
-        if (!ok)
-            return;
-
-        const int categoryIndex = PlaceCategory(group, category, kind);
-        if (categoryIndex < 0 || placement)
+        int categoryIndex = -1;
+        if (ok) {
+            categoryIndex = PlaceCategory(group, category, kind);
+            ok = categoryIndex >= 0;
+        }
+        // A code is taken even from a refused row, so that its other uses are reported too.
+        if (kind == CategoryKind::Ordinary && !placement && !cells[kCode].text.empty())
+            ok = AddCode(cells[kCode], ok) && ok;
+        if (!ok || placement)
             return;
         if (kind != CategoryKind::Ordinary) {
             memberships_.push_back({categoryIndex, cells[kCode], cells[kName], cells[kSource], cells[kAddress]});
             return;
         }
-        if (!AddCode(cells[kCode]))
-            return;
         const int tutorial = int(model_.tutorials.size());
         model_.tutorials.push_back({cells[kCode], cells[kName], cells[kSource], cells[kAddress], official});
         model_.categories[std::size_t(categoryIndex)].entries.push_back(tutorial);
@@ -304,12 +309,15 @@ private:
         return found->second;
     }
 
-    bool AddCode(const Cell& code)
+    // Takes the code as the next tutorial's (-1 when that row is refused anyway); false when the
+    // code is taken.
+    bool AddCode(const Cell& code, bool rowKept)
     {
-        const auto [found, added] = codeByFolded_.try_emplace(Folded(code.text), int(model_.tutorials.size()));
+        const auto [found, added] =
+            codeByFolded_.try_emplace(Folded(code.text), KnownCode{rowKept ? int(model_.tutorials.size()) : -1, code});
         if (added)
             return true;
-        const Cell& known = model_.tutorials[std::size_t(found->second)].code;
+        const Cell& known = found->second.cell;
         if (known.text == code.text)
             messages_.Refuse(code, "the code " + Show(code.text) + " is already used on line " +
                                        std::to_string(known.line) + "; every tutorial needs a code of its own");
@@ -350,11 +358,13 @@ private:
     void AddMembership(const Membership& m)
     {
         const auto found = codeByFolded_.find(Folded(m.code.text));
-        if (found == codeByFolded_.end() || model_.tutorials[std::size_t(found->second)].code.text != m.code.text) {
+        if (found == codeByFolded_.end() || found->second.cell.text != m.code.text) {
             messages_.Refuse(m.code, "no tutorial row has the code " + Show(m.code.text));
             return;
         }
-        const Tutorial& tutorial = model_.tutorials[std::size_t(found->second)];
+        if (found->second.tutorial < 0)
+            return;  // its row is refused
+        const Tutorial& tutorial = model_.tutorials[std::size_t(found->second.tutorial)];
         const std::pair<const Cell*, const Cell*> same[] = {
             {&m.name, &tutorial.name}, {&m.source, &tutorial.source}, {&m.address, &tutorial.address}};
         for (const auto& [given, known] : same) {
@@ -364,7 +374,7 @@ private:
                 return;
             }
         }
-        model_.categories[std::size_t(m.category)].entries.push_back(found->second);
+        model_.categories[std::size_t(m.category)].entries.push_back(found->second.tutorial);
     }
 
     const CsvTable& table_;
@@ -373,7 +383,12 @@ private:
     Model model_;
     int index_[kColumnCount] = {-1, -1, -1, -1, -1, -1};
     int headerLine_ = 0;
-    std::unordered_map<std::string, int> categoryByFolded_, codeByFolded_;
+    struct KnownCode {
+        int tutorial;  // -1: its row is refused
+        Cell cell;
+    };
+    std::unordered_map<std::string, int> categoryByFolded_;
+    std::unordered_map<std::string, KnownCode> codeByFolded_;
     std::map<std::string, int> groupByName_;
     std::vector<Membership> memberships_;
 };
@@ -382,7 +397,18 @@ private:
 
 std::string Show(std::string_view text)
 {
-    return "\"" + gbk::ToUtf8Escaped(text) + "\"";
+    std::string out = "\"";
+    for (const char c : gbk::ToUtf8Escaped(text)) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out + "\"";
 }
 
 std::string Folded(std::string_view text)

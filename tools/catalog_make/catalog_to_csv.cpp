@@ -147,7 +147,7 @@ private:
                                          " does not come back: the list shows it as code " + Show(row.code) +
                                          ", name " + Show(row.name) + ", source " + Show(row.source) +
                                          ", and that is what this line keeps"});
-            if (!special)
+            if (!special && !row.code.empty())
                 addressed_.push_back(rows_.size());
             rows_.push_back(std::move(out));
         }
@@ -222,7 +222,7 @@ private:
     std::string_view document_;
     CatalogScan scan_;
     std::vector<Row> rows_;
-    std::vector<std::size_t> addressed_;  // rows of category entries, whose address is looked up
+    std::vector<std::size_t> addressed_;  // rows of category entries with a code, whose address is looked up
     std::vector<std::string> general_;    // what no line can carry
 };
 

@@ -101,10 +101,9 @@ public:
         for (const KeyHit& hit : FindKeys(sections_.str()))
             MoveBefore(hit.tutorial, kAfterIndex, sections_.CellAt(hit.at, hit.size));
         WriteRecords();
-        if (!SettleBlocks())
-            return {};
+        const bool settled = SettleBlocks();
         const std::vector<int> order = OrderRecords();
-        if (order.empty() && n > 0)
+        if (!settled || order.size() != n)
             return {};
 
         std::string blocks[3];
@@ -249,7 +248,8 @@ private:
                 continue;
             const Tutorial& tutorial = model_.tutorials[t];
             const Cell& where = movedBy_[t] ? *movedBy_[t] : tutorial.code;
-            messages_.Refuse(where, "holds " + Show(Key(tutorial.code.text)) +
+            messages_.Refuse(where, std::string("the ") + kColumnNames[where.field][0] + " holds " +
+                                        Show(Key(tutorial.code.text)) +
                                         ", the key of the play-address record of the code on line " +
                                         std::to_string(tutorial.code.line) +
                                         ", and the program looks a code up at its key's first place; that record "

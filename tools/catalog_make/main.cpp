@@ -51,7 +51,7 @@ int Make(const fs::path& input, const fs::path& output)
     for (const MakeMessage& warning : made.warnings)
         std::cerr << name << ": warning: " << DescribeMessage(warning, made.columnNames) << "\n";
     if (!made.refusals.empty()) {
-        std::cerr << "catalog_make: refused " << made.refusals.size() << " time(s); nothing written\n";
+        std::cerr << "catalog_make: " << made.refusals.size() << " refusal(s); nothing written\n";
         return 2;
     }
     if (!WriteWholeFile(output, made.document)) {
