@@ -66,7 +66,8 @@ void Verify(const Model& model, std::string_view document, Messages& messages)
     }
     for (const Category& category : model.categories) {
         if (category.kind != CategoryKind::Ordinary) {
-            const std::string_view name = category.kind == CategoryKind::Latest ? kLatestNodeName : kRecommendedNodeName;
+            const std::string_view name =
+                category.kind == CategoryKind::Latest ? kLatestNodeName : kRecommendedNodeName;
             if (ReadSectionRows(ReadSection(document, name)) != ExpectedRows(model, category))
                 refuse(category.name, "the special list's rows");
             continue;

@@ -11,8 +11,8 @@
 #include "tools/catalog_make/csv_reader.h"
 
 struct MakeMessage {
-    int line = 0;    // CSV line from 1; 0 for the file as a whole
-    int column = 0;  // CSV column from 1; 0 when the message is about no one column
+    int line = 0;      // CSV line from 1; 0 for the file as a whole
+    int column = 0;    // CSV column from 1; 0 when the message is about no one column
     std::string text;  // UTF-8
 };
 

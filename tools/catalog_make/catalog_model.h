@@ -54,7 +54,7 @@ struct Model {
 
 class Messages {
 public:
-    explicit Messages(MadeCatalog& out) : out_(out) {}
+    explicit Messages(MadeCatalog& out) : out_(out) { }
     void Refuse(const Cell& cell, std::string text) { Add(out_.refusals, cell.line, cell.column, std::move(text)); }
     void Refuse(int line, int column, std::string text) { Add(out_.refusals, line, column, std::move(text)); }
     void Warn(const Cell& cell, std::string text) { Add(out_.warnings, cell.line, cell.column, std::move(text)); }

@@ -12,7 +12,7 @@
 namespace catalogmake {
 
 const char* const kColumnNames[kColumnCount][2] = {
-    {"group", "分组"}, {"category", "分类"},     {"code", "独立代号"},
+    {"group", "分组"},    {"category", "分类"},   {"code", "独立代号"},
     {"name", "教程名字"}, {"source", "教程来源"}, {"address", "播放地址"},
 };
 
@@ -58,8 +58,7 @@ const Rule kRules[] = {
     {Bit(kCode) | Bit(kName), "(", Where::Anywhere, "holds \"(\", which starts the next entry of a section"},
     {Bit(kCode) | Bit(kName), "<", Where::Anywhere, "holds \"<\", which ends the section"},
     {Bit(kAddress), "\\", Where::Anywhere, "holds a backslash, which ends the play-address record"},
-    {Bit(kAddress), "<", Where::Anywhere,
-     "holds \"<\", which the keyword search would read as the end of a section"},
+    {Bit(kAddress), "<", Where::Anywhere, "holds \"<\", which the keyword search would read as the end of a section"},
 };
 
 bool Holds(std::string_view text, std::string_view needle, Where where)
@@ -101,8 +100,7 @@ class RowReader {
 public:
     RowReader(const CsvTable& table, MadeCatalog& out, Messages& messages)
         : table_(table), out_(out), messages_(messages)
-    {
-    }
+    { }
 
     Model Run()
     {
@@ -227,7 +225,8 @@ private:
             messages_.Refuse(group, "the group is empty");
             ok = false;
         } else if (group.text == kLatestNodeName || group.text == kRecommendedNodeName) {
-            messages_.Refuse(group, "a group named " + Show(group.text) + " would show that special list when chosen; " +
+            messages_.Refuse(group, "a group named " + Show(group.text) +
+                                        " would show that special list when chosen; " +
                                         "put the list's node into a group as a category");
             ok = false;
         }
@@ -238,8 +237,8 @@ private:
         const CategoryKind kind = category.text == kLatestNodeName        ? CategoryKind::Latest
                                   : category.text == kRecommendedNodeName ? CategoryKind::Recommended
                                                                           : CategoryKind::Ordinary;
-        const bool placement = cells[kCode].text.empty() && cells[kName].text.empty() &&
-                               cells[kSource].text.empty() && cells[kAddress].text.empty();
+        const bool placement = cells[kCode].text.empty() && cells[kName].text.empty() && cells[kSource].text.empty() &&
+                               cells[kAddress].text.empty();
         if (!placement && cells[kCode].text.empty()) {
             messages_.Refuse(cells[kCode], "the code is empty");
             ok = false;
@@ -255,9 +254,9 @@ private:
             }
             const std::string_view mark = official ? "$" : "&";
             if (Holds(cells[kName].text, mark, Where::Anywhere)) {
-                messages_.Refuse(cells[kName], std::string("the name of ") + (official ? "an official" : "a contributed") +
-                                                   " tutorial holds \"" + std::string(mark) +
-                                                   "\", which ends its name in the list");
+                messages_.Refuse(cells[kName], std::string("the name of ") +
+                                                   (official ? "an official" : "a contributed") + " tutorial holds \"" +
+                                                   std::string(mark) + "\", which ends its name in the list");
                 ok = false;
             }
         }
@@ -295,8 +294,8 @@ private:
             const Group& knownGroup = model_.groups[std::size_t(known.group)];
             if (knownGroup.name.text != group.text) {
                 messages_.Refuse(group, "the category " + Show(category.text) + " is already in the group " +
-                                            Show(knownGroup.name.text) + " (line " +
-                                            std::to_string(known.name.line) + "); a category has one place in the tree");
+                                            Show(knownGroup.name.text) + " (line " + std::to_string(known.name.line) +
+                                            "); a category has one place in the tree");
                 return -1;
             }
             return found->second;
@@ -343,8 +342,8 @@ private:
             AddMembership(m);
         for (const Category& category : model_.categories)
             if (category.entries.empty())
-                messages_.Warn(category.name, "the category " + Show(category.name.text) +
-                                                  " has no tutorial: its list stays empty");
+                messages_.Warn(category.name,
+                               "the category " + Show(category.name.text) + " has no tutorial: its list stays empty");
         for (const Tutorial& tutorial : model_.tutorials) {
             const std::string head = Folded(tutorial.address.text.substr(0, 8));
             if (head.rfind("http://", 0) != 0 && head.rfind("https://", 0) != 0)

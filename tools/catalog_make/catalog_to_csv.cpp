@@ -52,7 +52,7 @@ std::string CsvField(const std::string& text)
 
 class Reverser {
 public:
-    explicit Reverser(std::string_view document) : document_(document), scan_(document, "<\\") {}
+    explicit Reverser(std::string_view document) : document_(document), scan_(document, "<\\") { }
 
     CatalogCsv Run()
     {
@@ -71,7 +71,8 @@ private:
         const std::vector<std::size_t> sectionAt = scan_.FirstOccurrences(openings);
         const auto sectionOf = [&](std::size_t i) {
             const std::string& name = tree.nodes[i].text;
-            return IsSpecial(name) ? ReadSection(document_, name) : scan_.Between(sectionAt[i], openings[i].size(), '<');
+            return IsSpecial(name) ? ReadSection(document_, name)
+                                   : scan_.Between(sectionAt[i], openings[i].size(), '<');
         };
 
         std::vector<int> children(tree.nodes.size(), 0);
@@ -103,16 +104,16 @@ private:
             AddSectionRows(group, node.text, section, special);
             Row& head = rows_[first];
             if (node.parent < 0)
-                head.notes.push_back({catalogmake::kCategory + 1,
-                                      "the category stands outside any group in the document's tree"});
+                head.notes.push_back(
+                    {catalogmake::kCategory + 1, "the category stands outside any group in the document's tree"});
             else if (tree.nodes[std::size_t(node.parent)].image != kGroupImage)
                 head.notes.push_back({catalogmake::kCategory + 1,
                                       "the category hangs under the category " + Show(group) +
                                           " in the document's tree; a spreadsheet puts it into a group of that name"});
             if (const auto [at, added] = categoryRow.try_emplace(node.text, first); !added)
-                head.notes.push_back({catalogmake::kCategory + 1,
-                                      "the category " + Show(node.text) +
-                                          " has a second node in the document's tree; the maker makes one"});
+                head.notes.push_back(
+                    {catalogmake::kCategory + 1, "the category " + Show(node.text) +
+                                                     " has a second node in the document's tree; the maker makes one"});
             if (node.parent >= 0 && tree.nodes[std::size_t(node.parent)].image == kGroupImage) {
                 const auto [at, added] = groupRow.try_emplace(group, std::size_t(node.parent));
                 if (!added && at->second != std::size_t(node.parent))
@@ -139,14 +140,13 @@ private:
             const TutorialRow& row = rows[k];
             Row out{{group, category, row.code, row.name, row.source, ""}, {}};
             const std::string& piece = pieces[k + 1];
-            const std::string rebuilt =
-                row.code + ")_" + row.name + (row.source == kOfficialSource ? "$" : "&");
+            const std::string rebuilt = row.code + ")_" + row.name + (row.source == kOfficialSource ? "$" : "&");
             if (piece != rebuilt)
-                out.notes.push_back({catalogmake::kName + 1,
-                                     "the entry " + Show("(" + piece) +
-                                         " does not come back: the list shows it as code " + Show(row.code) +
-                                         ", name " + Show(row.name) + ", source " + Show(row.source) +
-                                         ", and that is what this line keeps"});
+                out.notes.push_back({catalogmake::kName + 1, "the entry " + Show("(" + piece) +
+                                                                 " does not come back: the list shows it as code " +
+                                                                 Show(row.code) + ", name " + Show(row.name) +
+                                                                 ", source " + Show(row.source) +
+                                                                 ", and that is what this line keeps"});
             if (!special && !row.code.empty())
                 addressed_.push_back(rows_.size());
             rows_.push_back(std::move(out));
@@ -165,7 +165,8 @@ private:
             Row& row = rows_[addressed_[i]];
             row.cells[catalogmake::kAddress] = std::string(scan_.Between(keyAt[i], keys[i].size(), '\\'));
             if (keyAt[i] == CatalogScan::kNone)
-                row.notes.push_back({catalogmake::kAddress + 1, "the document has no play-address record for the code"});
+                row.notes.push_back(
+                    {catalogmake::kAddress + 1, "the document has no play-address record for the code"});
             else if (keyAt[i] != recordAt[i])
                 row.notes.push_back({catalogmake::kAddress + 1,
                                      "the program finds the code's key " + Show(keys[i]) +
@@ -181,7 +182,7 @@ private:
         CsvTable table;  // the same lines, for the maker's own checks
         table.encoding = "UTF-8";
         int line = 1;
-        const auto addLine = [&](const std::string (&cells)[kColumnCount], std::vector<Note>& notes) {
+        const auto addLine = [&](const std::string(&cells)[kColumnCount], std::vector<Note>& notes) {
             CsvRecord record;
             record.line = line;
             std::string text;

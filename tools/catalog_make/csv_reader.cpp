@@ -87,7 +87,7 @@ std::string ByteName(char c)
 
 class Parser {
 public:
-    Parser(std::string_view text, CsvTable& table) : text_(text), table_(table) {}
+    Parser(std::string_view text, CsvTable& table) : text_(text), table_(table) { }
 
     void Run()
     {
@@ -164,8 +164,9 @@ void DecodeFields(CsvTable& table, bool gbkText)
             const int column = static_cast<int>(i) + 1;
             if (!gbkText) {
                 if (const std::size_t bad = gbk::Utf8FormError(field.text); bad != gbk::kNone)
-                    table.problems.push_back({field.line, column, "the byte " + ByteName(field.text[bad]) +
-                                                                      " is not UTF-8, which the file is read as"});
+                    table.problems.push_back(
+                        {field.line, column,
+                         "the byte " + ByteName(field.text[bad]) + " is not UTF-8, which the file is read as"});
                 continue;
             }
             gbk::Conversion text = gbk::ToUtf8(field.text);

@@ -31,8 +31,8 @@ bool Convert(UINT from, UINT to, std::string_view in, std::string& out)
     if (in.size() > INT_MAX / 4)
         return false;
     std::wstring wide(in.size(), L'\0');
-    const int units = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), int(in.size()), wide.data(),
-                                          int(wide.size()));
+    const int units =
+        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), int(in.size()), wide.data(), int(wide.size()));
     if (units <= 0)
         return false;
     out.resize(std::size_t(units) * 4);
@@ -62,7 +62,7 @@ bool PlatformFromGbk(std::string_view text, std::string& out)
 // One conversion descriptor per direction and thread, opened on first use.
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) { }
     ~Iconv()
     {
         if (cd_ != reinterpret_cast<iconv_t>(-1))

@@ -21,7 +21,7 @@ std::size_t GbkFormError(std::string_view text);
 std::size_t Utf8CharSize(std::string_view text, std::size_t at);
 
 struct Conversion {
-    std::string text;             // the converted text, complete when failedAt is kNone
+    std::string text;              // the converted text, complete when failedAt is kNone
     std::size_t failedAt = kNone;  // offset in the input of the first character that does not convert
 };
 
