@@ -17,7 +17,7 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned previous_ = 0;
+    [[maybe_unused]] unsigned previous_ = 0;  // the console's output code page before, on Windows
 };
 
 // The arguments after the program's name.
