@@ -5,7 +5,6 @@
 // Exit status: 0 done, 1 done with warnings or notes, 2 refused or unreadable (nothing written).
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 
 #include "text/text.h"
 #include "tools/catalog_make/catalog_maker.h"
@@ -15,12 +14,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 int Usage()
 {
-    std::cerr << "usage: catalog_make CSV_FILE CATALOG_FILE\n"
-                 "       catalog_make --from-catalog CATALOG_FILE CSV_FILE\n";
+    PrintError("usage: catalog_make CSV_FILE CATALOG_FILE\n"
+               "       catalog_make --from-catalog CATALOG_FILE CSV_FILE\n");
     return 2;
 }
 
@@ -37,51 +34,50 @@ std::int64_t MakeTime()
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int Make(const fs::path& input, const fs::path& output)
+int Make(const std::string& input, const std::string& output)
 {
-    const std::string name = PathText(input);
     std::string bytes;
     if (!ReadWholeFile(input, bytes)) {
-        std::cerr << "catalog_make: cannot read " << name << "\n";
+        PrintError("catalog_make: cannot read " + input + "\n");
         return 2;
     }
     const MadeCatalog made = MakeCatalog(ReadCsv(bytes), MakeTime());
     for (const MakeMessage& refusal : made.refusals)
-        std::cerr << name << ": " << DescribeMessage(refusal, made.columnNames) << "\n";
+        PrintError(input + ": " + DescribeMessage(refusal, made.columnNames) + "\n");
     for (const MakeMessage& warning : made.warnings)
-        std::cerr << name << ": warning: " << DescribeMessage(warning, made.columnNames) << "\n";
+        PrintError(input + ": warning: " + DescribeMessage(warning, made.columnNames) + "\n");
     if (!made.refusals.empty()) {
-        std::cerr << "catalog_make: " << made.refusals.size() << " refusal(s); nothing written\n";
+        PrintError("catalog_make: " + std::to_string(made.refusals.size()) + " refusal(s); nothing written\n");
         return 2;
     }
     if (!WriteWholeFile(output, made.document)) {
-        std::cerr << "catalog_make: cannot write " << PathText(output) << "\n";
+        PrintError("catalog_make: cannot write " + output + "\n");
         return 2;
     }
-    std::cout << "catalog_make: wrote " << PathText(output) << ": " << made.groups << " groups, " << made.categories
-              << " categories, " << made.tutorials << " tutorials, " << made.document.size() << " bytes\n";
+    PrintOut("catalog_make: wrote " + output + ": " + std::to_string(made.groups) + " groups, " +
+             std::to_string(made.categories) + " categories, " + std::to_string(made.tutorials) + " tutorials, " +
+             std::to_string(made.document.size()) + " bytes\n");
     return made.warnings.empty() ? 0 : 1;
 }
 
-int FromCatalog(const fs::path& input, const fs::path& output)
+int FromCatalog(const std::string& input, const std::string& output)
 {
     std::string bytes;
     if (!ReadWholeFile(input, bytes)) {
-        std::cerr << "catalog_make: cannot read " << PathText(input) << "\n";
+        PrintError("catalog_make: cannot read " + input + "\n");
         return 2;
     }
     // The program keeps the bytes up to the first zero byte, and so does this.
     const CatalogCsv csv = CatalogToCsv(BytesToText(std::move(bytes)));
     if (!WriteWholeFile(output, csv.csv)) {
-        std::cerr << "catalog_make: cannot write " << PathText(output) << "\n";
+        PrintError("catalog_make: cannot write " + output + "\n");
         return 2;
     }
-    const std::string name = PathText(output);
     for (const MakeMessage& note : csv.notes)
-        std::cerr << name << ": " << DescribeMessage(note, {"group", "category", "code", "name", "source", "address"})
-                  << "\n";
-    std::cout << "catalog_make: wrote " << name << "; " << csv.notes.size()
-              << " note(s) on what would not come back the same\n";
+        PrintError(output + ": " + DescribeMessage(note, {"group", "category", "code", "name", "source", "address"}) +
+                   "\n");
+    PrintOut("catalog_make: wrote " + output + "; " + std::to_string(csv.notes.size()) +
+             " note(s) on what would not come back the same\n");
     return csv.notes.empty() ? 0 : 1;
 }
 
@@ -90,10 +86,10 @@ int FromCatalog(const fs::path& input, const fs::path& output)
 int main(int argc, char** argv)
 {
     const Utf8Console console;
-    const std::vector<fs::path> args = ToolArguments(argc, argv);
+    const std::vector<std::string> args = ToolArguments(argc, argv);
     if (args.size() == 3 && args[0] == "--from-catalog")
         return FromCatalog(args[1], args[2]);
-    if (args.size() != 2 || args[0].string().rfind("--", 0) == 0)
+    if (args.size() != 2 || args[0].rfind("--", 0) == 0)
         return Usage();
     return Make(args[0], args[1]);
 }

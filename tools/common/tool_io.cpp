@@ -1,12 +1,52 @@
 #include "tools/common/tool_io.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
 #endif
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide(utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), int(wide.size()));
+    wide.resize(std::size_t(n > 0 ? n : 0));
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return {};
+    std::string text(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
+    text.pop_back();  // the terminating zero
+    return text;
+}
+
+File Open(const std::string& path, const wchar_t* mode)
+{
+    return File(_wfopen(Wide(path).c_str(), mode));
+}
+#else
+File Open(const std::string& path, const char* mode)
+{
+    return File(std::fopen(path.c_str(), mode));
+}
+#endif
+
+}  // namespace
 
 Utf8Console::Utf8Console()
 {
@@ -20,21 +60,23 @@ Utf8Console::Utf8Console()
 Utf8Console::~Utf8Console()
 {
 #ifdef _WIN32
+    std::fflush(stdout);
+    std::fflush(stderr);
     if (previous_ != 0)
         SetConsoleOutputCP(previous_);
 #endif
 }
 
-std::vector<std::filesystem::path> ToolArguments(int argc, char** argv)
+std::vector<std::string> ToolArguments(int argc, char** argv)
 {
-    std::vector<std::filesystem::path> args;
+    std::vector<std::string> args;
 #ifdef _WIN32
     (void)argc;
     (void)argv;
     int count = 0;
     if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
         for (int i = 1; i < count; ++i)
-            args.emplace_back(wide[i]);
+            args.push_back(Utf8(wide[i]));
         LocalFree(wide);
     }
 #else
@@ -44,27 +86,42 @@ std::vector<std::filesystem::path> ToolArguments(int argc, char** argv)
     return args;
 }
 
-std::string PathText(const std::filesystem::path& path)
+bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
+#ifdef _WIN32
+    const File file = Open(path, L"rb");
+#else
+    const File file = Open(path, "rb");
+#endif
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    bytes.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.append(buffer, n);
+    return !std::ferror(file.get());
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
+bool WriteWholeFile(const std::string& path, std::string_view bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+#ifdef _WIN32
+    File file = Open(path, L"wb");
+#else
+    File file = Open(path, "wb");
+#endif
     if (!file)
         return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+void PrintOut(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PrintError(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }

@@ -1,9 +1,9 @@
-// What the publisher tools need of the system: their arguments as file paths (on Windows from the
-// wide command line, so Chinese file names work whatever the system's code page), whole files,
-// and a console that shows UTF-8.
+// What the publisher tools need of the system: their arguments and file names as UTF-8 (on
+// Windows from the wide command line, so Chinese file names work whatever the system's code
+// page), whole files, and output that a Windows console shows as UTF-8. Plain C stdio, without
+// iostreams or std::filesystem, which would triple the size of the tools' .exe files.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +20,13 @@ private:
     [[maybe_unused]] unsigned previous_ = 0;  // the console's output code page before, on Windows
 };
 
-// The arguments after the program's name.
-std::vector<std::filesystem::path> ToolArguments(int argc, char** argv);
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> ToolArguments(int argc, char** argv);
 
-// A path as UTF-8, for messages.
-std::string PathText(const std::filesystem::path& path);
+// Files named in UTF-8.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// Text to standard output or standard error.
+void PrintOut(std::string_view text);
+void PrintError(std::string_view text);
