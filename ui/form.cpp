@@ -12,8 +12,9 @@
 #include "ui/dpi_windows.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
-#include "ui/paint.h"
 #include "ui/open_forms.h"
+#include "ui/paint.h"
+#include "ui/runtime.h"
 #include "ui/trace.h"
 #include "ui/window_text.h"
 
@@ -136,20 +137,7 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
         }
     }
     Form* form = Load(layout, std::move(handlers));
-    HWND window = form ? form->Window() : nullptr;
-    while (window && IsWindow(window)) {
-        MSG message;
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            // The outer loop must see the quit request too.
-            PostQuitMessage(got == 0 ? int(message.wParam) : 0);
-            break;
-        }
-        if (TranslateFormKey(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunMessageLoopWhileOpen(form ? form->Window() : nullptr);
     for (HWND other : disabled)
         if (IsWindow(other))
             EnableWindow(other, TRUE);
