@@ -92,6 +92,8 @@ Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     : layout_(layout), handlers_(std::move(handlers)), rows_(layout_.controls.size(), RowState::Waiting),
       rowControls_(layout_.controls.size(), nullptr)
 {
+    // Making a control then adds it without allocating (Make).
+    controls_.reserve(layout_.controls.size());
     for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
         assert(handler.control.empty() || RowOf(handler.control) < layout_.controls.size());
 }
@@ -208,9 +210,14 @@ void Form::Make(size_t row) const
     }
     HWND parent = parentControl ? parentControl->Window() : window_;
     // Only the form's own state changes: to its users the control was there all along.
-    std::unique_ptr<Control> control = CreateControl(const_cast<Form&>(*this), layout, parent);
-    if (!control)
+    std::unique_ptr<Control> made = CreateControl(const_cast<Form&>(*this), layout, parent);
+    if (!made)
         return;
+    // Owned before anything else can throw: a control freed while its window lives would leave
+    // the window tagged with it. The room was reserved, so this cannot throw either.
+    Control* control = controls_.emplace_back(std::move(made)).get();
+    rowControls_[row] = control;
+    rows_[row] = RowState::Made;
     HWND child = control->Window();
     // Rows later in the table lie above earlier ones and take the mouse where they overlap: the
     // control goes just beneath the first later row already made beside it, else on top.
@@ -227,9 +234,6 @@ void Form::Make(size_t row) const
     // after its first paint (ShowCentred), with the icons.
     if (!layout.toolTip.empty() && shownOnce_)
         AddToolTip(child, layout.toolTip);
-    rows_[row] = RowState::Made;
-    rowControls_[row] = control.get();
-    controls_.push_back(std::move(control));
     Trace("control", layout.name.c_str());
     // What lies inside it and is shown with it.
     for (size_t inner = row + 1; inner < rows_.size(); ++inner)
