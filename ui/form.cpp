@@ -68,13 +68,11 @@ void RegisterFormClass()
 // filter (LoadImage would enlarge a smaller one); owned by the caller.
 HICON LoadIconAtSize(int resourceId, int width, int height)
 {
-    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-    static const auto scaleDown = reinterpret_cast<ScaleDown>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
     HINSTANCE module = GetModuleHandleW(nullptr);
     HICON icon = nullptr;
-    if (scaleDown && SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
-        return icon;
+    if (auto scaleDown = SystemFunctions().loadIconWithScaleDown)
+        if (SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
+            return icon;
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height, 0));
 }
 
@@ -84,6 +82,31 @@ RECT Centred(int width, int height)
     int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     return {x, y, x + width, y + height};
+}
+
+// The place, unless the window is larger than its monitor's work area along an axis: then it
+// starts at the work area's edge along that axis (its title row and close button stay on the
+// screen) and is centred in the work area along the other axis where it fits there.
+RECT OnWorkArea(const RECT& place)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor))
+        return place;
+    const RECT& work = monitor.rcWork;
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    if (width <= workWidth && height <= workHeight)
+        return place;
+    int x = width <= workWidth ? work.left + (workWidth - width) / 2 : work.left;
+    int y = height <= workHeight ? work.top + (workHeight - height) / 2 : work.top;
+    return {x, y, x + width, y + height};
+}
+
+// Where a window of that size is shown: centred on the screen, and on its work area.
+RECT ShownPlace(int width, int height)
+{
+    return OnWorkArea(Centred(width, height));
 }
 
 }  // namespace
@@ -159,14 +182,14 @@ bool Form::Create()
     // Made where it will be shown, at the size for the primary display's DPI, which is the DPI
     // of a window centred on it; moved only if the system gives the window another DPI.
     dpi_ = SystemDpi();
-    RECT place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+    RECT place = ShownPlace(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
     window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, place.left, place.top, place.right - place.left,
                               place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
     if (int dpi = WindowDpi(window_); dpi != dpi_) {
         dpi_ = dpi;
-        place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+        place = ShownPlace(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
         SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -294,8 +317,9 @@ void Form::ApplyDpi(int dpi, const RECT& suggested)
     if (dpi <= 0)
         return;
     dpi_ = dpi;
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = OnWorkArea(suggested);
+    SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     // In the order they were made: a control's parent has its new place before the control.
     for (const auto& control : controls_)
         control->ApplyDpi();
@@ -359,7 +383,7 @@ void Form::ShowCentred()
 {
     RECT now;
     GetWindowRect(window_, &now);
-    RECT place = Centred(now.right - now.left, now.bottom - now.top);
+    RECT place = ShownPlace(now.right - now.left, now.bottom - now.top);
     if (now.left != place.left || now.top != place.top)
         SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
