@@ -50,10 +50,12 @@ ws_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n=${DISPLAY:-}
+  local n=${DISPLAY:-} free
   n=${n#:}
   if [ -z "$n" ]; then
-    for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+    # Never another run's display: tests focus windows and send real keys there.
+    for free in $(seq 90 599); do [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ] || { n=$free; break; }; done
+    [ -n "$n" ] || { echo "wine-session: no free X display number" >&2; return 1; }
   fi
   (ws_bare_fds exec Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp) >/dev/null 2>&1 &
   WS_XVFB_PID=$!
