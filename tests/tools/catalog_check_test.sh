@@ -26,7 +26,7 @@ expect 0 "$demo/config.html" \
   '      "工具箱"' \
   '1 | "光影效果" | 官方 | "503"' \
   '3 | "画笔与橡皮擦" | 网友 | "103"' \
-  '"101" -> "http://127.0.0.1:8080/movies/101.swf"' \
+  '"101" -> "http://127.0.0.1/movies/101.swf"' \
   'No warnings.'
 
 expect 1 "$fixtures/fragile-entries.html" \

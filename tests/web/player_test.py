@@ -10,13 +10,16 @@ import tempfile
 import threading
 import time
 import unittest
+import re
 import urllib.parse
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path[:0] = [HERE, os.path.join(ROOT, "scripts"), os.path.join(ROOT, "tools", "demo"),
                 os.path.join(ROOT, "packaging")]
 import demo_server  # noqa: E402
+import make_movies  # noqa: E402
 import make_web_player  # noqa: E402
 from browser import Browser, chromium_path, run_with_retry  # noqa: E402
 from swf_writer import Movie, Rect  # noqa: E402
@@ -80,10 +83,14 @@ def wait_for_colour(browser, x, y, colour, timeout=20.0):
     return browser.wait_for(lambda: browser.pixel(x, y) == colour, "0x%06X at %d,%d" % (colour, x, y), timeout)
 
 
-@unittest.skipUnless(chromium_path(), "chromium is not installed (scripts/setup.sh installs it)")
-@unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
-                     "Ruffle is not installed (scripts/setup.sh installs it)")
-class WebPlayerTest(unittest.TestCase):
+needs_browser = unittest.skipUnless(
+    chromium_path() and os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
+    "chromium or Ruffle is not installed (scripts/setup.sh installs both)")
+
+
+class BrowserCase(unittest.TestCase):
+    """One demo server for the class's tests; every browser run is tried once more on a hang."""
+
     @classmethod
     def setUpClass(cls):
         cls.site = Server()
@@ -111,6 +118,9 @@ class WebPlayerTest(unittest.TestCase):
                 return first_frame, browser.requests
         return run_with_retry(run)
 
+
+@needs_browser
+class PlayTest(BrowserCase):
     def test_plays_an_uncompressed_movie_and_reports_load_figures(self):
         first_frame, requests = self.expect_plays(self.site, self.site.origin + "/movies/plain.swf")
         fetched = sum(r["bytes"] for r in requests.values())
@@ -128,6 +138,9 @@ class WebPlayerTest(unittest.TestCase):
         # 600 wide: the stage is 600 x 360, centred in the 600 x 600 window.
         self.expect_plays(self.site, self.site.origin + "/movies/plain.swf", size=(600, 600), scale=0.6, top=120)
 
+
+@needs_browser
+class RefusalTest(BrowserCase):
     def test_refused_addresses_make_no_request(self):
         site, port = self.site, self.site.port
         cases = [
@@ -170,6 +183,9 @@ class WebPlayerTest(unittest.TestCase):
         finally:
             other.stop()
 
+
+@needs_browser
+class LoadErrorTest(BrowserCase):
     def expect_load_message(self, movie_url, expected):
         def run():
             with Browser() as browser:
@@ -195,6 +211,82 @@ class WebPlayerTest(unittest.TestCase):
         finally:
             without.stop()
             with_header.stop()
+
+
+class DemoMoviesTest(unittest.TestCase):
+    """The build writes a movie for every play address of the demo catalog, and each plays."""
+
+    def test_every_play_address_has_a_movie_that_plays(self):
+        catalog = os.environ.get("JV_DEMO_CATALOG", os.path.join(ROOT, "tools", "demo", "config.html"))
+        with open(catalog, "rb") as f:
+            records = re.findall(rb"_([^_\\]+)_(http://127\.0\.0\.1/movies/[^\\]*)\\", f.read())
+        self.assertTrue(records)
+        site = Server()
+        try:
+            make_movies.main([catalog, site.movies])
+            for code, address in records:
+                name = address.decode().rsplit("/", 1)[1]
+                self.assertTrue(os.path.isfile(os.path.join(site.movies, name)), address)
+            if not chromium_path():
+                self.skipTest("chromium is not installed")
+            movie = make_movies.demo_movie(records[0][1].decode().rsplit("/", 1)[1])
+            panel, stroke = movie.frames[0][0][0], movie.frames[0][0][1]  # the first digit's first stroke
+
+            def run():
+                with Browser() as browser:
+                    name = records[0][1].decode().rsplit("/", 1)[1]
+                    browser.open(site.page(site.origin + "/movies/" + name))
+                    wait_for_colour(browser, 20, 20, panel.color)
+                    self.assertEqual(browser.pixel(stroke.x + stroke.width // 2, stroke.y + stroke.height // 2),
+                                     stroke.color)
+            run_with_retry(run)
+        finally:
+            site.stop()
+
+
+class PackageTest(unittest.TestCase):
+    """The web player package: its files, its read-me, the hosts written into the page."""
+
+    def make(self, folder, hosts="www.example.com,movies.example.com:8080"):
+        archive = os.path.join(folder, "Jorvane-1.2.3-web-player.zip")
+        make_web_player.main([archive, os.path.join(ROOT, "web", "player"), demo_server.DEFAULT_RUFFLE,
+                              os.path.join(ROOT, "packaging", "web-player-README.txt.in"), "1.2.3",
+                              "http://www.example.com/player/", hosts, "1700000000"])
+        return archive
+
+    @unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
+                         "Ruffle is not installed (scripts/setup.sh installs it)")
+    def test_package_contents(self):
+        folder = tempfile.mkdtemp(prefix="jv-package-")
+        archive = self.make(folder)
+        with zipfile.ZipFile(archive) as z:
+            names = z.namelist()
+            top = "Jorvane-1.2.3-web-player/"
+            self.assertEqual(names, sorted(names))
+            self.assertTrue(all(n.startswith(top) for n in names))
+            short = [n[len(top):] for n in names]
+            for name in ("README.txt", "player/index.html", "player/player.css", "player/player.js",
+                         "player/ruffle/ruffle.js", "player/ruffle/LICENSE_MIT", "player/ruffle/LICENSE_APACHE"):
+                self.assertIn(name, short)
+            self.assertEqual(len([n for n in short if n.endswith(".wasm")]), 2)
+            self.assertFalse([n for n in short if n.endswith(".map")])
+            page = z.read(top + "player/index.html").decode()
+            self.assertIn('<meta name="movie-hosts" content="www.example.com,movies.example.com:8080">', page)
+            readme = z.read(top + "README.txt")
+            self.assertTrue(readme.startswith(b"\xef\xbb\xbf"))
+            text = readme.decode("utf-8-sig")
+            self.assertNotIn("\n", text.replace("\r\n", ""))
+            for part in ("http://www.example.com/player/?movie=", "application/wasm",
+                         "Access-Control-Allow-Origin", "www.example.com, movies.example.com:8080"):
+                self.assertIn(part, text)
+            self.assertNotIn("@", text.replace("user@", ""))
+        with open(archive, "rb") as f:
+            first = f.read()
+        with open(self.make(tempfile.mkdtemp(prefix="jv-package-")), "rb") as f:
+            self.assertEqual(first, f.read(), "the same inputs give the same bytes")
+        for bad in ("", "a b", "host;rm", "h:99999999", "a,,b", 'x"'):
+            with self.assertRaises(ValueError, msg=bad):
+                make_web_player.parse_hosts(bad)
 
 
 if __name__ == "__main__":
