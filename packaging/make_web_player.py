@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_zip  # noqa: E402
@@ -67,8 +68,7 @@ def main(argv):
     archive, page_dir, ruffle_dir, readme_in, version, player_url, movie_hosts, epoch = argv
     hosts = parse_hosts(movie_hosts)
     name = os.path.basename(archive)[:-len(".zip")]
-    work = archive + ".work"
-    shutil.rmtree(work, ignore_errors=True)
+    work = tempfile.mkdtemp(prefix="jv-web-player-")
     files = ["player/" + n for n in stage_player(os.path.join(work, name, "player"), page_dir, ruffle_dir, hosts)]
     with open(readme_in, encoding="utf-8") as f:
         readme = f.read()
