@@ -9,7 +9,7 @@
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
 #   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
 #                                      desktop process (what the session does for each build)
-#   demo_server_start ROOT             the demo catalog server on loopback port 80
+#   demo_server_start ROOT [OPTION...] the demo server on loopback port 80 (options: demo_server.py's)
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
 
@@ -100,12 +100,13 @@ wine_prefix_warm() {
   (ws_bare_fds "$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 }
 
-# The demo catalog server on 127.0.0.1:80, where the build's default server setting points
-# (tools/demo holds its catalog and version documents). A server already there is used as it is.
+# The demo server on 127.0.0.1:80, where the build's default server setting points (tools/demo
+# holds its catalog and version documents; it serves the web player and, given --movies, the demo
+# movies too). A server already there is used as it is.
 demo_server_start() {
-  local root=$1
+  local root=$1; shift
   (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0
-  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80) &
+  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80 "$@") &
   WS_DEMO_PID=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "wine-session: the demo server did not start on port 80" >&2
