@@ -22,15 +22,15 @@ ui::FormSpec MakeAboutWindowForm()
     using ui::Kind;
     ui::FormSpec form{.name = kAboutWindow, .width = 380, .height = 250};
     auto& c = form.controls;
-    c.push_back({.name = kBack, .kind = Kind::FrameBox, .rect = {0, 0, 380, 250}, .background = ui::kMaroon});
-    c.push_back(WhiteLabel(kTitle, kBack, {8, 3, 60, 24}, "关于我们", {14}));
-    c.push_back(TitleButton(kCloseButton, kBack, {345, 0, 30, 25}, "×", "关闭程序", 16, kRed));
-    ui::ControlSpec introduction = WhiteLabel(kIntroduction, kBack, {10, 40, 350, 120}, kIntroductionText, {});
+    c.push_back({.name = kBackground, .kind = Kind::FrameBox, .rect = {0, 0, 380, 250}, .background = ui::kMaroon});
+    c.push_back(WhiteLabel(kTitle, kBackground, {8, 3, 60, 24}, "关于我们", {14}));
+    c.push_back(TitleButton(kCloseButton, kBackground, {345, 0, 30, 25}, "×", "关闭程序", 16, kRed));
+    ui::ControlSpec introduction = WhiteLabel(kIntroduction, kBackground, {10, 40, 350, 120}, kIntroductionText, {});
     introduction.wordWrap = true;
     c.push_back(introduction);
-    c.push_back(WhiteLabel(kVersionLine, kBack, {10, 170, 350, 24}, "Jorvane版本：Bate（目前已是最新版本）", {}));
-    c.push_back(WhiteLabel(kRightsLine, kBack, {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
-    c.push_back(WhiteLabel(kThanksLine, kBack, {10, 218, 350, 24},
+    c.push_back(WhiteLabel(kVersionLine, kBackground, {10, 170, 350, 24}, "Jorvane版本：Bate（目前已是最新版本）", {}));
+    c.push_back(WhiteLabel(kRightsLine, kBackground, {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
+    c.push_back(WhiteLabel(kThanksLine, kBackground, {10, 218, 350, 24},
                            std::string("特别鸣谢：") + kForumName + "（国内领先免费自学才成论坛）", {}));
     return form;
 }

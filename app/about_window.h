@@ -11,7 +11,7 @@ inline constexpr const char* kAboutWindow = "AboutWindow";
 
 // AboutWindow's controls by their form names.
 namespace about_controls {
-inline constexpr const char* kBack = "外形框1";
+inline constexpr const char* kBackground = "外形框1";
 inline constexpr const char* kTitle = "透明标签1";
 inline constexpr const char* kCloseButton = "超级按钮1";
 inline constexpr const char* kIntroduction = "软件介绍";

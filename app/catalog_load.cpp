@@ -14,7 +14,7 @@
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_hooks.h"
+#include "app/main_window_handlers.h"
 #include "app/web_server.h"
 #include "net/http.h"
 #include "text/text.h"

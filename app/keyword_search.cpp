@@ -2,7 +2,7 @@
 // that contain the text; getting the focus empties it, which lists everything.
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_hooks.h"
+#include "app/main_window_handlers.h"
 #include "app/tutorial_list.h"
 #include "catalog/catalog_reader.h"
 #include "pattern/batch_text_between.h"

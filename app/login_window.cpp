@@ -13,8 +13,8 @@ namespace {
 ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
 {
     return {.name = std::move(name),
-            .kind = ui::Kind::Edit,
-            .parent = kBack,
+            .kind = ui::Kind::EditBox,
+            .parent = kBackground,
             .rect = rect,
             .font = {16},
             .textColour = ui::kBlack,
@@ -24,7 +24,7 @@ ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
 
 ui::ControlSpec Link(std::string name, ui::Rect rect, std::string text)
 {
-    ui::ControlSpec link = WhiteLabel(std::move(name), kBack, rect, std::move(text), {14, false, true});
+    ui::ControlSpec link = WhiteLabel(std::move(name), kBackground, rect, std::move(text), {14, false, true});
     link.handCursor = true;
     return link;
 }
@@ -34,7 +34,7 @@ ui::ControlSpec WideButton(std::string name, int x, std::string caption)
     constexpr ui::Colour kOrangeRed = ui::Rgb(255, 64, 0);
     return {.name = std::move(name),
             .kind = ui::Kind::ImageButton,
-            .parent = kBack,
+            .parent = kBackground,
             .rect = {x, 149, 118, 29},
             .text = std::move(caption),
             .font = {12},
@@ -47,19 +47,23 @@ ui::FormSpec MakeLoginWindowForm()
     ui::FormSpec form{.name = kLoginWindow, .width = 344, .height = 192};
     auto& c = form.controls;
     // Overhangs the window; only the part inside it shows.
-    c.push_back({.name = kBack, .kind = Kind::FrameBox, .rect = {0, -8, 344, 256}, .background = ui::kMaroon});
-    c.push_back({.name = kLogo, .kind = Kind::Picture, .parent = kBack, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
-    c.push_back(WhiteLabel(kTitle, kBack, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
-    c.push_back(TitleButton(kCloseButton, kBack, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
-    c.push_back(WhiteLabel(kAccountLabel, kBack, {26, 56, 40, 24}, "账 号 ：", {14}));
+    c.push_back({.name = kBackground, .kind = Kind::FrameBox, .rect = {0, -8, 344, 256}, .background = ui::kMaroon});
     c.push_back(
-        {.name = kAccountIcon, .kind = Kind::Picture, .parent = kBack, .rect = {61, 61, 22, 20}, .image = IDR_ACCOUNT});
+        {.name = kLogo, .kind = Kind::PictureBox, .parent = kBackground, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
+    c.push_back(WhiteLabel(kTitle, kBackground, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
+    c.push_back(TitleButton(kCloseButton, kBackground, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
+    c.push_back(WhiteLabel(kAccountLabel, kBackground, {26, 56, 40, 24}, "账 号 ：", {14}));
+    c.push_back({.name = kAccountIcon,
+                 .kind = Kind::PictureBox,
+                 .parent = kBackground,
+                 .rect = {61, 61, 22, 20},
+                 .image = IDR_ACCOUNT});
     c.push_back(Field(kAccountField, {88, 56, 160, 24}, 0));
     c.push_back(Link(kForgotLink, {256, 56, 72, 24}, "忘记密码?"));
-    c.push_back(WhiteLabel(kPasswordLabel, kBack, {26, 103, 40, 24}, "密 码 ：", {14}));
+    c.push_back(WhiteLabel(kPasswordLabel, kBackground, {26, 103, 40, 24}, "密 码 ：", {14}));
     c.push_back({.name = kPasswordIcon,
-                 .kind = Kind::Picture,
-                 .parent = kBack,
+                 .kind = Kind::PictureBox,
+                 .parent = kBackground,
                  .rect = {62, 106, 20, 20},
                  .image = IDR_PASSWORD});
     c.push_back(Field(kPasswordField, {88, 103, 160, 24}, '*'));

@@ -11,7 +11,7 @@ inline constexpr const char* kLoginWindow = "LoginWindow";
 
 // LoginWindow's controls by their form names.
 namespace login_controls {
-inline constexpr const char* kBack = "背景2";
+inline constexpr const char* kBackground = "背景2";
 inline constexpr const char* kLogo = "图片框1";
 inline constexpr const char* kTitle = "透明标签4";
 inline constexpr const char* kCloseButton = "自绘皮肤_关闭1";

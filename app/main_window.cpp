@@ -2,7 +2,7 @@
 
 #include "app/about_window.h"
 #include "app/login_window.h"
-#include "app/main_window_hooks.h"
+#include "app/main_window_handlers.h"
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/skin.h"
@@ -56,7 +56,8 @@ ui::FormSpec MakeMainWindowForm()
     auto& c = form.controls;
     // Header.
     c.push_back({.name = kHeader, .kind = Kind::FrameBox, .rect = {0, 0, 776, 96}, .background = kMaroon});
-    c.push_back({.name = kLogo, .kind = Kind::Picture, .parent = kHeader, .rect = {4, 4, 16, 16}, .image = IDR_LOGO});
+    c.push_back(
+        {.name = kLogo, .kind = Kind::PictureBox, .parent = kHeader, .rect = {4, 4, 16, 16}, .image = IDR_LOGO});
     c.push_back(WhiteLabel(kTitle, kHeader, {27, 0, 128, 24}, "JorvaneBeta", {14, true}));
     c.push_back({.name = kSkinButton,
                  .kind = Kind::ImageButton,
@@ -96,7 +97,7 @@ ui::FormSpec MakeMainWindowForm()
         {.name = kPages, .kind = Kind::PageContainer, .parent = kWorkArea, .rect = {2, 2, 771, 380}, .pageCount = 16});
     c.push_back(PageButton(kTutorialsButton, 1));
     c.push_back({.name = kCategoryTree,
-                 .kind = Kind::Tree,
+                 .kind = Kind::TreeView,
                  .parent = kPages,
                  .rect = {1, 2, 220, 355},
                  .page = 2,
@@ -112,7 +113,7 @@ ui::FormSpec MakeMainWindowForm()
                  .page = 2,
                  .background = kMaroon});
     c.push_back({.name = kSearchBox,
-                 .kind = Kind::Edit,
+                 .kind = Kind::EditBox,
                  .parent = kSearchFrame,
                  .rect = {1, 1, 218, 21},
                  .text = "请输入搜索关键字",

@@ -19,13 +19,15 @@ ui::FormSpec MakePlayerWindowForm()
     using ui::Kind;
     ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
     auto& c = form.controls;
-    c.push_back({.name = kLinkCover1, .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
+    c.push_back(
+        {.name = kUpperLinkCover, .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
     c.push_back({.name = kAddressLabel,
                  .kind = Kind::Label,
                  .rect = {8, 592, 784, 25},
                  .textColour = ui::kBlack,
                  .visible = false});
-    c.push_back({.name = kLinkCover, .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
+    c.push_back(
+        {.name = kLowerLinkCover, .kind = Kind::FrameBox, .rect = {800, 594, 200, 32}, .background = ui::kMaroon});
     c.push_back({.name = kAdCover, .kind = Kind::FrameBox, .rect = {0, 0, 1000, 548}, .background = ui::kMaroon});
     c.push_back({.name = kStartButton,
                  .kind = Kind::ImageButton,

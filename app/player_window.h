@@ -15,9 +15,9 @@ inline constexpr const char* kPlayerWindow = "PlayerWindow";
 
 // PlayerWindow's controls by their form names.
 namespace player_controls {
-inline constexpr const char* kLinkCover1 = "屏蔽视频外链原视频1";
+inline constexpr const char* kUpperLinkCover = "屏蔽视频外链原视频1";
 inline constexpr const char* kAddressLabel = "播放地址";
-inline constexpr const char* kLinkCover = "屏蔽视频外链原视频";
+inline constexpr const char* kLowerLinkCover = "屏蔽视频外链原视频";
 inline constexpr const char* kAdCover = "屏蔽视频广告点击";
 inline constexpr const char* kStartButton = "开始播放_超级按钮";
 inline constexpr const char* kTitle = "播放窗口标题";

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 
 namespace app {
 

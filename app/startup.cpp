@@ -25,7 +25,7 @@ int RunProgram()
     ui::RegisterExitRoutine(&ExitCleanup);
     // Loading shows the window centred after its creation handler, if it still exists then.
     LoadMainWindow();
-    ui::SetMessageLoopFlag(true);
+    ui::QuitWhenLastFormCloses(true);
     if (!ui::OpenForms().empty())
         ui::RunMessageLoop();
     return 0;

@@ -3,7 +3,7 @@
 
 #define IDI_APP 1
 
-// Pictures, stored as RCDATA (PNG).
+// Pictures, each stored decoded at 100, 150 and 200 % (resource types PX100, PX150, PX200).
 #define IDR_LOGO         101  // 16 x 16 red monster face
 #define IDR_SKIN         102  // 24 x 24 white T-shirt on maroon
 #define IDR_NAV_HOME     110  // 60 x 60 feature buttons: white icon above white caption on maroon

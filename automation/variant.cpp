@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 
 namespace jv::automation {
 

@@ -61,7 +61,7 @@ function(jv_mirror_tree_as_gbk out_var)
   set(dst ${CMAKE_BINARY_DIR}/gbk-src)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
        ${PROJECT_SOURCE_DIR}/text/* ${PROJECT_SOURCE_DIR}/catalog/* ${PROJECT_SOURCE_DIR}/pattern/*
-       ${PROJECT_SOURCE_DIR}/player/*
+       ${PROJECT_SOURCE_DIR}/loader/* ${PROJECT_SOURCE_DIR}/ui/*
        ${PROJECT_SOURCE_DIR}/tests/* ${PROJECT_SOURCE_DIR}/fuzz/* ${PROJECT_SOURCE_DIR}/tools/*)
   foreach(f IN LISTS files)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})
@@ -89,6 +89,18 @@ function(jv_test name)
   if(T_SCREEN)
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK screen)
   endif()
+endfunction()
+
+# jv_beside_flash(TEST): copies flash.dll and the fake Flash control next to a test, which loads them
+# by path.
+function(jv_beside_flash test)
+  add_dependencies(${test} flash fake_flash_control)
+  add_custom_command(TARGET ${test} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:flash> $<TARGET_FILE:fake_flash_control>
+            $<TARGET_FILE_DIR:${test}>)
+  # Such tests register and unregister the fake control under the one Flash CLSID in this build
+  # tree's Wine prefix; they must not overlap.
+  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK flash_control_registration)
 endfunction()
 
 # jv_fuzzer(NAME SOURCES... LIBS... CORPUS dir): a libFuzzer target (sanitize build only); the

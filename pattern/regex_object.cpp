@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "pattern/builtin_regex.h"
 #include "text/text.h"
 

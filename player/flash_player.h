@@ -8,7 +8,7 @@
 
 #include "automation/com_ptr.h"
 #include "player/flash_host/flash_host.h"
-#include "player/memory_module.h"
+#include "loader/memory_module.h"
 
 #include <windows.h>
 #include <oaidl.h>

@@ -8,7 +8,7 @@ cd "$root"
 scripts/setup.sh
 [ -x /usr/bin/import ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target app.gallery
+cmake --build --preset win64 --target gallery
 unset DISPLAY JV_DISPLAY
 . scripts/wine-session.sh
 wine_session_start "$root" win64 win64@144
@@ -18,7 +18,7 @@ mkdir -p docs/screenshots
 for shot in "::776x510+252+145" "-dpi144:-144:1164x765+58+17"; do
   IFS=: read -r prefix suffix crop <<<"$shot"
   for view in main tutorials about; do
-    scripts/wine-exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/tests/app/app.gallery.exe "$view" &
+    scripts/wine-exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/tools/gallery.exe "$view" &
     pid=$!
     sleep 4
     import -window root -crop "$crop" +repage "docs/screenshots/$view$suffix.png"

@@ -21,6 +21,16 @@ std::string TextLeft(std::string_view text, int count);
 std::string TextRight(std::string_view text, int count);
 std::string ReplaceSubtext(std::string_view text, std::string_view oldSubtext, std::string_view newSubtext = {},
                            std::optional<int> start = {}, std::optional<int> count = {}, bool caseSensitive = false);
+// Applies up to five replacements in turn, each to the result of the one before, with
+// ReplaceSubtext. `count` limits every pair separately and is passed on only when given; an omitted
+// or 0 `start` means byte 1; `caseSensitive` defaults to false. An empty search text leaves the
+// text as it is.
+std::string ReplaceFive(std::string_view text, std::optional<int> count, std::optional<int> start,
+                        std::optional<bool> caseSensitive, std::string_view search1, std::string_view replacement1,
+                        std::string_view search2 = {}, std::string_view replacement2 = {},
+                        std::string_view search3 = {}, std::string_view replacement3 = {},
+                        std::string_view search4 = {}, std::string_view replacement4 = {},
+                        std::string_view search5 = {}, std::string_view replacement5 = {});
 TextArray SplitText(std::string_view text, std::string_view delimiter = ",", std::optional<int> maxPieces = {});
 double ToNumber(std::string_view text);
 std::string IntToText(std::int32_t value);

@@ -89,13 +89,13 @@ std::unique_ptr<Control> CreateControl(Form& form, const ControlSpec& layout, HW
         return MakeImageButton(form, layout, parent);
     case Kind::Label:
         return MakeLabel(form, layout, parent);
-    case Kind::Picture:
+    case Kind::PictureBox:
         return MakePictureBox(form, layout, parent);
-    case Kind::Edit:
+    case Kind::EditBox:
         return MakeEditBox(form, layout, parent);
     case Kind::PageContainer:
         return MakePageContainer(form, layout, parent);
-    case Kind::Tree:
+    case Kind::TreeView:
         return MakeTreeView(form, layout, parent);
     case Kind::ReportList:
         return MakeReportList(form, layout, parent);

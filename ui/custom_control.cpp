@@ -1,5 +1,6 @@
 #include "ui/custom_control.h"
 
+#include "ui/cursors.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
 #include "ui/paint.h"
@@ -17,7 +18,7 @@ bool CustomControl::CreateWindowOf(const wchar_t* className, HWND parent, DWORD 
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &CustomControl::Procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+        windowClass.hCursor = ArrowCursor();
         windowClass.lpszClassName = className;
         RegisterClassExW(&windowClass);
     }

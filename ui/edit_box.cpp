@@ -1,5 +1,5 @@
 // Edit box: the system edit control with its own colours, alignment, font and password mask.
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"

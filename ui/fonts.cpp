@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 

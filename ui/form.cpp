@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cassert>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/controls.h"
+#include "ui/cursors.h"
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
 #include "ui/paint.h"
-#include "ui/registry.h"
+#include "ui/open_forms.h"
 #include "ui/trace.h"
 #include "ui/window_text.h"
 
@@ -57,7 +58,7 @@ void RegisterFormClass()
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &FormProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    windowClass.hCursor = ArrowCursor();
     windowClass.lpszClassName = kFormClass;
     registered = RegisterClassExW(&windowClass) != 0;
 }

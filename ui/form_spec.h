@@ -24,7 +24,7 @@ constexpr Colour kBlack = Rgb(0, 0, 0);
 constexpr Colour kWhite = Rgb(255, 255, 255);
 constexpr Colour kMaroon = Rgb(128, 0, 0);
 
-enum class Kind { FrameBox, ImageButton, Label, Picture, Edit, PageContainer, Tree, ReportList };
+enum class Kind { FrameBox, ImageButton, Label, PictureBox, EditBox, PageContainer, TreeView, ReportList };
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -67,7 +67,7 @@ struct ControlSpec {
     Colour background = kWhite;
     ButtonColours colours;
     bool systemColours = false;
-    int image = 0;  // picture resource (RCDATA); 0: none
+    int image = 0;  // picture resource id (types PX100, PX150, PX200); 0: none
     std::string toolTip;
     Align align = Align::Left;
     bool wordWrap = false;

@@ -4,8 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/controls.h"
+#include "ui/cursors.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/paint.h"
@@ -107,7 +108,7 @@ private:
         auto* self = reinterpret_cast<ImageButton*>(data);
         switch (message) {
         case WM_SETCURSOR:
-            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649) /* IDC_HAND */));
+            SetCursor(HandCursor());
             return TRUE;
         case WM_MOUSEMOVE:
             if (!self->hover_) {

@@ -2,8 +2,9 @@
 // the parent's paint shows through); the label's own window only takes the mouse input. It is
 // WS_EX_TRANSPARENT, so neither its parent nor its siblings are clipped by it: whatever lies
 // beneath it (a list's header row, say) stays visible.
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/controls.h"
+#include "ui/cursors.h"
 #include "ui/custom_control.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"
@@ -67,7 +68,7 @@ private:
             break;
         case WM_SETCURSOR:
             if (Layout().handCursor) {
-                SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649) /* IDC_HAND */));
+                SetCursor(HandCursor());
                 return TRUE;
             }
             break;

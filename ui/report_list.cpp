@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/controls.h"
 #include "ui/dpi.h"
 #include "ui/fonts.h"

@@ -9,7 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/registry.h"
+#include "ui/open_forms.h"
 #include "ui/trace.h"
 
 namespace ui {
@@ -28,7 +28,7 @@ std::vector<ExitRoutine>& ExitRoutines()
     return routines;
 }
 
-bool loopFlag = false;
+bool quitWhenLastFormCloses = false;
 
 }  // namespace
 
@@ -55,14 +55,9 @@ void RunExitRoutines()
         routine();
 }
 
-void SetMessageLoopFlag(bool on)
+void QuitWhenLastFormCloses(bool on)
 {
-    loopFlag = on;
-}
-
-bool MessageLoopFlag()
-{
-    return loopFlag;
+    quitWhenLastFormCloses = on;
 }
 
 int RunMessageLoop()
@@ -123,7 +118,7 @@ void DiscardForm(Form* form)
 void FormDestroyed(Form* form)
 {
     DiscardForm(form);
-    if (loopFlag && Forms().empty())
+    if (quitWhenLastFormCloses && Forms().empty())
         PostQuitMessage(0);
 }
 

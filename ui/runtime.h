@@ -1,5 +1,5 @@
 // Process-wide state of the UI layer: initialisation, the exit routine list, the message loop
-// and its flag, and the end of the program.
+// and when it ends, and the end of the program.
 #pragma once
 
 namespace ui {
@@ -15,9 +15,9 @@ void RegisterExitRoutine(ExitRoutine routine);
 // later call (or a later EndProgram) runs nothing twice.
 void RunExitRoutines();
 
-// Once true, the destruction of the last open form posts a quit request with code 0.
-void SetMessageLoopFlag(bool on);
-bool MessageLoopFlag();
+// Once on, the destruction of the last open form posts a quit request with code 0 (the
+// message-loop flag: set when the program's loop is about to start).
+void QuitWhenLastFormCloses(bool on);
 
 // Runs the loop until a quit request arrives; returns its code.
 int RunMessageLoop();

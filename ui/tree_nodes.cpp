@@ -1,6 +1,6 @@
 #include "ui/tree_nodes.h"
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 
 namespace ui {
 

@@ -23,7 +23,7 @@
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
 #include "app/web_server.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
 #include "net/http.h"

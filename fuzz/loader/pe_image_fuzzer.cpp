@@ -1,8 +1,8 @@
 // Maps arbitrary bytes as a 32-bit or 64-bit image through a fake host, looks up exports and
 // unmaps: nothing may read or write outside the block or the mapping, and nothing may stay
 // reserved after a failed load or a free.
-#include "player/pe_image.h"
-#include "tests/player/fake_module_host.h"
+#include "loader/pe_image.h"
+#include "tests/loader/fake_module_host.h"
 
 #include <cstdlib>
 #include <span>

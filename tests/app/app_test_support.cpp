@@ -4,7 +4,7 @@
 
 #include "app/shell_services.h"
 #include "app/startup.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "ui/runtime.h"
 
 namespace apptest {

@@ -16,7 +16,7 @@
 #include "app/player_window.h"
 #include "app/site.h"
 #include "app/web_server.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "net/http.h"
 #include "player/flash_player.h"
 #include "tests/app/app_test_support.h"

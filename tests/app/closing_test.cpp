@@ -11,7 +11,7 @@
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "app/main_window_hooks.h"
+#include "app/main_window_handlers.h"
 #include "app/player_window.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/message_pump.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

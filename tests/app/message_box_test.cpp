@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/main_window_hooks.h"
+#include "app/main_window_handlers.h"
 #include "app/player_window.h"
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/web_server.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/support/message_pump.h"

@@ -78,7 +78,7 @@ void CheckForm(ui::Form& form, int dpi)
         EXPECT_EQ(rect.top, At(row.rect.y, dpi));
         EXPECT_EQ(rect.right, At(row.rect.x + row.rect.width, dpi));
         EXPECT_EQ(rect.bottom, At(row.rect.y + row.rect.height, dpi));
-        bool drawsText = row.kind == ui::Kind::Label || row.kind == ui::Kind::Edit ||
+        bool drawsText = row.kind == ui::Kind::Label || row.kind == ui::Kind::EditBox ||
                          row.kind == ui::Kind::ReportList || (row.kind == ui::Kind::ImageButton && !row.text.empty());
         if (!drawsText)
             continue;

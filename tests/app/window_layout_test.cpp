@@ -17,7 +17,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/player_window.h"
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/message_pump.h"
 #include "ui/runtime.h"

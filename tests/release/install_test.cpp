@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -27,10 +27,10 @@ ui::FormSpec KindsForm()
         {.name = "框", .kind = Kind::FrameBox, .rect = {200, 0, 200, 300}, .background = ui::kWhite},
         {.name = "按钮", .kind = Kind::ImageButton, .parent = "框", .rect = {0, 0, 30, 25}, .text = "×"},
         {.name = "标签", .kind = Kind::Label, .parent = "框", .rect = {0, 30, 60, 20}, .text = "文字"},
-        {.name = "图", .kind = Kind::Picture, .parent = "框", .rect = {0, 60, 16, 16}},
-        {.name = "树", .kind = Kind::Tree, .parent = "框", .rect = {0, 80, 100, 60}},
+        {.name = "图", .kind = Kind::PictureBox, .parent = "框", .rect = {0, 60, 16, 16}},
+        {.name = "树", .kind = Kind::TreeView, .parent = "框", .rect = {0, 80, 100, 60}},
         {.name = "列表", .kind = Kind::ReportList, .parent = "框", .rect = {0, 150, 100, 60}},
-        {.name = "输入", .kind = Kind::Edit, .parent = "框", .rect = {0, 220, 100, 24}, .border = true},
+        {.name = "输入", .kind = Kind::EditBox, .parent = "框", .rect = {0, 220, 100, 24}, .border = true},
     };
     return form;
 }

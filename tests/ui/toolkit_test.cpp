@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "automation/code_page.h"
+#include "text/code_page.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/stand_in_tree.h"
 #include "ui/form.h"
@@ -37,7 +37,7 @@ ui::FormSpec Sample(const char* name = "Sample")
     ui::FormSpec form{.name = name, .width = 300, .height = 200};
     form.controls = {
         {.name = "框", .kind = Kind::FrameBox, .rect = {0, 0, 300, 60}, .background = ui::kMaroon},
-        {.name = "图", .kind = Kind::Picture, .parent = "框", .rect = {4, 4, 16, 16}},
+        {.name = "图", .kind = Kind::PictureBox, .parent = "框", .rect = {4, 4, 16, 16}},
         {.name = "标签", .kind = Kind::Label, .parent = "框", .rect = {30, 0, 100, 24}, .text = "标题"},
         {.name = "按钮", .kind = Kind::ImageButton, .parent = "框", .rect = {200, 0, 30, 25}, .text = "×"},
         {.name = "页", .kind = Kind::PageContainer, .rect = {0, 60, 300, 140}, .pageCount = 3},
@@ -47,7 +47,12 @@ ui::FormSpec Sample(const char* name = "Sample")
          .rect = {0, 0, 300, 100},
          .page = 0,
          .columns = {{"序号", 40}}},
-        {.name = "输入", .kind = Kind::Edit, .parent = "页", .rect = {0, 110, 100, 24}, .page = 1, .passwordMask = '*'},
+        {.name = "输入",
+         .kind = Kind::EditBox,
+         .parent = "页",
+         .rect = {0, 110, 100, 24},
+         .page = 1,
+         .passwordMask = '*'},
         {.name = "隐藏", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 10, 10}, .page = 1, .visible = false},
     };
     return form;
@@ -58,7 +63,7 @@ protected:
     static void SetUpTestSuite() { ui::Initialize(); }
     void TearDown() override
     {
-        ui::SetMessageLoopFlag(false);
+        ui::QuitWhenLastFormCloses(false);
         for (ui::Form* form : ui::OpenForms())
             DestroyWindow(form->Window());
         Pump(5);
@@ -98,7 +103,7 @@ TEST_F(Toolkit, DestructionRequestedDuringCreationIsCarriedOutByTheLoop)
     ASSERT_NE(form, nullptr) << "still exists when creation ends, so it is shown";
     HWND window = form->Window();
     EXPECT_TRUE(IsWindowVisible(window));
-    ui::SetMessageLoopFlag(true);
+    ui::QuitWhenLastFormCloses(true);
     Pump();
     EXPECT_FALSE(IsWindow(window));
     int code = -1;
@@ -113,7 +118,7 @@ TEST_F(Toolkit, WindowClosedRuleNeedsTheLoopFlagAndTheLastWindow)
     ASSERT_TRUE(first && second);
     DestroyWindow(first->Window());
     EXPECT_FALSE(QuitPosted()) << "flag still false";
-    ui::SetMessageLoopFlag(true);
+    ui::QuitWhenLastFormCloses(true);
     HWND hidden = second->Window();
     ShowWindow(hidden, SW_HIDE);
     ui::Form* third = ui::Form::Load(Sample("C"), {});
@@ -162,7 +167,7 @@ TEST_F(Toolkit, TreeEditsNeverShowAHiddenTree)
     ui::FormSpec layout{.name = "Trees", .width = 300, .height = 200};
     layout.controls = {
         {.name = "页", .kind = Kind::PageContainer, .rect = {0, 0, 300, 200}, .pageCount = 2},
-        {.name = "树", .kind = Kind::Tree, .parent = "页", .rect = {0, 0, 150, 200}, .page = 0},
+        {.name = "树", .kind = Kind::TreeView, .parent = "页", .rect = {0, 0, 150, 200}, .page = 0},
         {.name = "别页", .kind = Kind::Label, .parent = "页", .rect = {0, 0, 100, 20}, .page = 1, .text = "别的"},
     };
     ui::Form* form =

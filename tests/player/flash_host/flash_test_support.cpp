@@ -1,7 +1,7 @@
 #include "tests/player/flash_host/flash_test_support.h"
 
 #include "player/flash_host/flash_module_block.h"
-#include "player/memory_module.h"
+#include "loader/memory_module.h"
 
 #include <stdexcept>
 

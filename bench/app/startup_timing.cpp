@@ -3,7 +3,7 @@
 // AtlAxWinInit, one window) and for a bare one-window program, alternating, in the same Wine
 // session. Then the program's own trace of where its start-up time goes. Prints medians, CPU and
 // peak working sets; asserts nothing.
-//   usage: app.startup_timing.exe [ROUNDS]
+//   usage: bench.app.startup_timing.exe [ROUNDS]
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The process binding with real memory and real code: a C++ DLL built by this build is read
 // from its file, mapped from memory, called through CallAddress and unmapped.
-#include "player/memory_module.h"
-#include "tests/player/test_image.h"
+#include "loader/memory_module.h"
+#include "tests/loader/test_image.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tests/player/test_image.h"
+#include "tests/loader/test_image.h"
 
 #include <algorithm>
 

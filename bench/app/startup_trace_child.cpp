@@ -1,7 +1,7 @@
 // The real program with a start-up trace: runs the program's own entry with a trace sink
 // installed and, when the program ends, writes one line per trace point to REPORT_FILE:
 // milliseconds since the process was created, then the step and its detail.
-//   usage: app.startup_trace_child.exe REPORT_FILE
+//   usage: bench.app.startup_trace_child.exe REPORT_FILE
 #include <windows.h>
 
 #include <cstdio>

@@ -12,7 +12,7 @@ namespace ui {
 Form* AdoptForm(std::unique_ptr<Form> form);
 // Removes a form whose window was never made.
 void DiscardForm(Form* form);
-// Called from the form's WM_NCDESTROY: deletes the form, then, if the message-loop flag is on
+// Called from the form's WM_NCDESTROY: deletes the form, then, if QuitWhenLastFormCloses is on
 // and no form is open any more, posts a quit request with code 0.
 void FormDestroyed(Form* form);
 

@@ -2,7 +2,7 @@
 // of every call, so tests can check each relocation, import and notification exactly.
 #pragma once
 
-#include "player/module_host.h"
+#include "loader/module_host.h"
 
 #include <cstdint>
 #include <functional>

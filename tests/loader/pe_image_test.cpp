@@ -1,8 +1,8 @@
 // The image mapper against a fake host: every byte of the mapping, every relocation target,
 // import slot and entry point call is checked, for 32-bit and 64-bit images.
-#include "player/pe_image.h"
-#include "tests/player/fake_module_host.h"
-#include "tests/player/test_image.h"
+#include "loader/pe_image.h"
+#include "tests/loader/fake_module_host.h"
+#include "tests/loader/test_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CallAddress against callees that remove their own arguments (stdcall) and callees that leave
 // them (cdecl), with 0 to 9 parameters: arguments arrive in order, the result comes back whole,
 // and the caller's stack pointer is where it was.
-#include "player/call_address.h"
+#include "loader/call_address.h"
 
 #include <gtest/gtest.h>
 

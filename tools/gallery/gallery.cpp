@@ -3,7 +3,7 @@
 // listed when the server answers), with the about or login window over it ("about", "login"),
 // or with the coming-soon notice up ("notice").
 // Ends on Esc like the program.
-//   usage: app.gallery.exe main|tutorials|about|login|notice
+//   usage: gallery.exe main|tutorials|about|login|notice
 #include <windows.h>
 #include <commctrl.h>
 
@@ -59,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         ui::Form::Load(app::LoginWindowForm(), app::LoginWindowHandlers());
     else if (view == "notice")
         app::ShowMessage(app::kComingSoonText, app::kComingSoonTitle, MB_OK);
-    ui::SetMessageLoopFlag(true);
+    ui::QuitWhenLastFormCloses(true);
     ui::RunMessageLoop();
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "tests/player/fake_module_host.h"
+#include "tests/loader/fake_module_host.h"
 
 namespace jv::pe::testing {
 

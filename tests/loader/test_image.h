@@ -3,8 +3,8 @@
 // and Build lays out the file: headers, then each section's raw bytes taken from `memory`.
 #pragma once
 
-#include "player/module_host.h"
-#include "player/pe_headers.h"
+#include "loader/module_host.h"
+#include "loader/pe_headers.h"
 
 #include <array>
 #include <cstdint>

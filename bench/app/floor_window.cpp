@@ -7,7 +7,7 @@
 
 #include "app/web_server.h"
 #include "net/http.h"
-#include "tests/app/plain_window.h"
+#include "bench/app/plain_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
