@@ -11,6 +11,7 @@
 #include "app/player_slot.h"
 #include "app/player_window.h"
 #include "app/site.h"
+#include "app/web_player_link.h"
 #include "player/flash_player.h"
 #include "tests/app/app_test_support.h"
 #include "tests/player/flash_host/flash_test_support.h"
@@ -90,6 +91,16 @@ TEST_F(PlayerWithoutFlash, SaysWhyAndTheButtonOpensTheEncodedAddress)
     EXPECT_EQ(GetParent(button), cover);
     ExpectPlace(*player, pc::kNoControlNote, {150, 234, 700, 28});
     ExpectPlace(*player, pc::kBrowserButton, {430, 278, 140, 36});
+    // White text with the box's maroon showing through around it.
+    RECT place = apptest::RectInParent(note);
+    int white = 0, maroon = 0, other = 0;
+    for (int y = (place.top + place.bottom) / 2 - 4; y <= (place.top + place.bottom) / 2 + 4; y += 4)
+        for (int x = place.left; x < place.right; x += 2) {
+            COLORREF colour = apptest::Pixel(cover, x, y);
+            (colour == RGB(255, 255, 255) ? white : colour == RGB(128, 0, 0) ? maroon : other)++;
+        }
+    EXPECT_GT(white, 10);
+    EXPECT_GT(maroon, white + other);
 
     // The button reads the address when it is clicked; the window stays open each time.
     struct Case {
@@ -106,9 +117,6 @@ TEST_F(PlayerWithoutFlash, SaysWhyAndTheButtonOpensTheEncodedAddress)
          "http%3A%2F%2F127.0.0.1%2Fm.swf%3Fa%3D1%26b%3D2%23top"},
         {"percent", "http://127.0.0.1/100%.swf", "http%3A%2F%2F127.0.0.1%2F100%25.swf"},
         {"plus", "http://127.0.0.1/c++.swf", "http%3A%2F%2F127.0.0.1%2Fc%2B%2B.swf"},
-        // A lead byte whose next byte cannot end it, and one at the very end: one replacement
-        // character each, and the space after the first is kept.
-        {"invalid pairs", "http://127.0.0.1/\x81 x\xFE", "http%3A%2F%2F127.0.0.1%2F%EF%BF%BD%20x%EF%BF%BD"},
         {"unreserved kept", "AZaz09-_.~", "AZaz09-_.~"},
     };
     for (const Case& c : cases) {
@@ -122,6 +130,15 @@ TEST_F(PlayerWithoutFlash, SaysWhyAndTheButtonOpensTheEncodedAddress)
         EXPECT_TRUE(IsWindowVisible(player->Window()));
     }
     EXPECT_STREQ(app::kWebPlayer, "http://127.0.0.1/player/") << "the demo default";
+
+    // Bytes that are no GBK text reach the button as the hidden label gives them back, which is
+    // also what the control would get: the link encodes exactly that text.
+    shell.urls.clear();
+    player->SetText(pc::kAddressLabel, "http://127.0.0.1/\x81 x\xFE");
+    apptest::PostClick(button);
+    Pump(20);
+    EXPECT_EQ(shell.urls,
+              std::vector<std::string>{app::WebPlayerLink(app::kWebPlayer, player->Text(pc::kAddressLabel))});
 
     // An empty address: nothing to open, so a note that says so and no button.
     DestroyWindow(player->Window());
@@ -152,6 +169,18 @@ TEST_F(PlayerWithoutFlash, WithTheControlNothingOfItAppears)
         Pump(10);
     }
     ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Unregister());
+}
+
+// The encoding itself, on bytes as they stand: code page 936 to UTF-8, then every byte outside
+// A-Z a-z 0-9 - _ . ~ as %XX.
+TEST(WebPlayerLink, EncodesTheAddressAsUtf8)
+{
+    EXPECT_EQ(app::WebPlayerLink("http://h/player/", ""), "http://h/player/?movie=");
+    EXPECT_EQ(app::WebPlayerLink("http://h/player/", "a/教~"), "http://h/player/?movie=a%2F%E6%95%99~");
+    // A lead byte whose next byte cannot end it, and one at the very end: one replacement
+    // character each, and the space after the first is read on its own.
+    EXPECT_EQ(app::Utf8FromText("\x81 x\xFE"), "\xEF\xBF\xBD x\xEF\xBF\xBD");
+    EXPECT_EQ(app::PercentEncode("\xEF\xBF\xBD x\x01\xFF"), "%EF%BF%BD%20x%01%FF");
 }
 
 }  // namespace
