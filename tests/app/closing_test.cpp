@@ -14,6 +14,7 @@
 #include "app/main_window_handlers.h"
 #include "app/player_window.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/runtime.h"
 
@@ -65,20 +66,13 @@ void Request(Way way, HWND window, HWND child)
 
 constexpr Way kEveryWay[] = {Way::Esc, Way::CloseMessage, Way::TaskbarClose, Way::AltF4};
 
-class Closing : public ::testing::Test {
+class Closing : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         main = app::LoadMainWindow();
         ASSERT_NE(main, nullptr);
         window = main->Window();
-    }
-    void TearDown() override
-    {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
     }
     // The play road as the list's activation takes it: confirmed, the player window opens and
     // MainWindow hides.
