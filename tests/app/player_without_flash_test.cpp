@@ -15,10 +15,10 @@
 #include "player/flash_player.h"
 #include "tests/app/app_test_support.h"
 #include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/dpi.h"
 #include "ui/form.h"
-#include "ui/runtime.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ using jv::flash::test::FakeFlash;
 using testsupport::Pump;
 namespace pc = app::player_controls;
 
-class PlayerWithoutFlash : public ::testing::Test {
+class PlayerWithoutFlash : public testsupport::FormsTest {
 protected:
     static void SetUpTestSuite()
     {
-        ui::Initialize();
+        FormsTest::SetUpTestSuite();
         CoInitialize(nullptr);  // kept for the process, so the fake control stays loaded
         app::CreatePlayer();
     }
@@ -38,12 +38,6 @@ protected:
     {
         app::DestroyPlayer();
         FakeFlash::Get().Unregister();
-    }
-    void TearDown() override
-    {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
     }
     // Opens the window as the tutorial list does (the address written right after creation) and
     // clicks the start button.
