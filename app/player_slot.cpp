@@ -44,4 +44,9 @@ void PlayerMovie(const std::string& address)
         Player->Movie(address);
 }
 
+bool PlayerHasControl()
+{
+    return Player && Player->HasControl();
+}
+
 }  // namespace app

@@ -1,11 +1,13 @@
 # Makes the release packages from a built release tree (the packages target runs it):
-#   OUT/Jorvane-PACKAGE_VERSION-win32.zip   the program and the read-me in a folder of that name
-#   OUT/Jorvane-PACKAGE_VERSION-setup.exe   the installer (installer.nsi.in)
+#   OUT/Jorvane-PACKAGE_VERSION-win32.zip       the program and the read-me in a folder of that name
+#   OUT/Jorvane-PACKAGE_VERSION-setup.exe       the installer (installer.nsi.in)
+#   OUT/Jorvane-PACKAGE_VERSION-web-player.zip  the web player for the publisher's site (make_web_player.py)
 # Every time stamp in the packages is SOURCE_DATE_EPOCH's and every list of files in them is sorted,
 # so the packages depend on the sources and the tools alone. With JV_SIGN_CERT set (see sign.sh),
-# the programs, the uninstaller and the installer are signed, at that time too.
+# the programs, the uninstaller and the installer are signed, at that time too. scripts/release.sh
+# writes SHA256SUMS over all that lands in its dist/.
 foreach(var BUILD OUT VERSION VERSION_QUAD PACKAGE_VERSION PUBLISHER COPYRIGHT ICON WEB_SITE FORUM_SITE
-            MAKENSIS PYTHON SIGN)
+            MAKENSIS PYTHON SIGN WEB_PLAYER MOVIE_HOSTS WEB_PAGE RUFFLE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_packages.cmake: -D${var}= is missing")
   endif()
@@ -84,3 +86,10 @@ endforeach()
 set(SETUP ${OUT}/${setup})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installer.nsi.in ${work}/installer.nsi @ONLY)
 execute_process(COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${work}/installer.nsi COMMAND_ERROR_IS_FATAL ANY)
+
+# The web player.
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_web_player.py
+                        ${OUT}/Jorvane-${PACKAGE_VERSION}-web-player.zip ${WEB_PAGE} ${RUFFLE}
+                        ${CMAKE_CURRENT_LIST_DIR}/web-player-README.txt.in ${VERSION} ${WEB_PLAYER}
+                        ${MOVIE_HOSTS} ${epoch}
+                COMMAND_ERROR_IS_FATAL ANY)

@@ -4,6 +4,10 @@
 # --server HOST[:PORT]    the web server with /kest/config.html and /kest/Vditionh.txt
 # --site URL              the web site, whose root page the update notice opens
 # --forum URL             the forum site, to which the board paths are appended
+# --web-player URL        the web player's page, opened where there is no Flash control
+#                         (default: the site followed by player/)
+# --movie-hosts LIST      the hosts whose movies the web player plays, HOST (any port) or HOST:PORT,
+#                         separated by commas (default: the server's host name)
 # --publisher NAME        the publisher named in the program's version information and the installer
 # --sign-cert FILE        signs the program, the uninstaller and the installer with this certificate:
 # --sign-key FILE           PEM certificate and PEM key, or a PKCS#12 file alone (without --sign-key)
@@ -13,12 +17,13 @@
 # Left out, the hosts stay the loopback demo host. The program reads no configuration: the hosts are
 # built into it.
 #
-# Writes into dist/ the packages (Jorvane-VERSION-win32.zip, Jorvane-VERSION-setup.exe), SHA256SUMS
-# over every package and BUILDINFO (what was built from what, with which tools), from a build tree of
-# its own (build/release, made afresh). Every time stamp inside the packages is the last commit's, so
-# the same commit and options give the same bytes in any folder, on any Debian 12 machine set up by
-# scripts/setup.sh; a signature's time is that time too, so a signed build is the same with the same
-# key.
+# Writes into dist/ the packages (Jorvane-VERSION-win32.zip, Jorvane-VERSION-setup.exe,
+# Jorvane-VERSION-web-player.zip, Jorvane-VERSION-publisher-tools.zip), SHA256SUMS over every
+# package and BUILDINFO (what was built from what, with which tools), from a build tree of its own
+# (build/release, made afresh). Every time stamp inside the packages is the last commit's, so the
+# same commit and options give the same bytes in any folder, on any Debian 12 machine set up by
+# scripts/setup.sh; a signature's time is that time too, so a signed build is the same with the
+# same key.
 set -eu
 # Character classes, sorting and messages the same whatever the caller's locale.
 export LC_ALL=C.UTF-8
@@ -50,6 +55,9 @@ check_url() {  # http:// or https://, a host, then an optional path and query ("
   local url='^https?://([^/?#]+)([/?#][A-Za-z0-9._~/?#@!&()*+,=%:-]*)?$'
   [[ $1 =~ $url && $1 != *'??'* ]] && check_host "${BASH_REMATCH[1]}"
 }
+check_player_url() {  # a URL to which the program appends ?movie=...: no query or fragment of its own
+  check_url "$1" && [[ $1 != *[?#]* ]]
+}
 check_name() {  # printable text, spaces inside allowed, at most 100 characters
   local bad='[[:cntrl:]"$\`;@<>|]'
   [[ -n $1 && ${#1} -le 100 && $1 != " "* && $1 != *" " && ! $1 =~ $bad ]]
@@ -66,6 +74,8 @@ option() { opt_names+=("$1") opt_var[$1]=$2 opt_check[$1]=$3 opt_takes[$1]=$4; }
 option --server server check_host "HOST or HOST:PORT (letters, digits, dots, hyphens; a port of 1 to 65535)"
 option --site site check_url "an http:// or https:// URL"
 option --forum forum check_url "an http:// or https:// URL"
+option --web-player web_player check_player_url "an http:// or https:// URL without ? or #"
+option --movie-hosts movie_hosts check_hosts "HOST[:PORT],... (hosts as --server takes them, separated by commas)"
 option --publisher publisher check_name "a name of 1 to 100 characters without quotes, \$, \\, \`, ;, @, <, >, | or control characters"
 option --sign-cert sign_cert check_file "a readable certificate file (PEM, or PKCS#12 without --sign-key)"
 option --sign-key sign_key check_file "a readable PEM key file"
@@ -103,6 +113,11 @@ if [ -n "$forum" ]; then
   while [ "${forum%/}" != "$forum" ]; do forum=${forum%/}; done  # the board paths bring their own
   settings+=("-DJV_FORUM_SITE=$forum")
 fi
+if [ -n "$web_player" ]; then
+  [[ $web_player =~ ^https?://[^/]+$ ]] && web_player=$web_player/
+  settings+=("-DJV_WEB_PLAYER=$web_player")
+fi
+[ -z "$movie_hosts" ] || settings+=("-DJV_MOVIE_HOSTS=$movie_hosts")
 [ -z "$publisher" ] || settings+=("-DJV_PUBLISHER=$publisher")
 
 # Signing: a PEM certificate with its key, or a PKCS#12 file holding both. Checked now, so a wrong
@@ -179,7 +194,9 @@ mkdir dist
 cp build/release/packages/* dist/
 
 # SHA256SUMS: every package in dist/, for sha256sum -c.
-(cd dist && sha256sum -- * >SHA256SUMS)
+rm -f dist/SHA256SUMS dist/BUILDINFO
+packages=$(cd dist && ls)
+(cd dist && sha256sum -- $packages >SHA256SUMS)
 
 # BUILDINFO: where the bytes came from. Packages are the same only with the same tools, so their
 # exact versions are listed; nothing of this machine, folder or moment is.
@@ -198,6 +215,8 @@ tools=(cmake ninja-build g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix gcc-m
   echo "Server: $(cached JV_WEB_SERVER)"
   echo "Site: $(cached JV_WEB_SITE)"
   echo "Forum: $(cached JV_FORUM_SITE)"
+  echo "Web-Player: $(cached JV_WEB_PLAYER)"
+  echo "Movie-Hosts: $(cached JV_MOVIE_HOSTS)"
   echo "Publisher: $(cached JV_PUBLISHER)"
   echo "Signed-By: $signer"
   echo "Python: $python, $("$python" --version 2>&1), zlib $("$python" -c 'import zlib; print(zlib.ZLIB_RUNTIME_VERSION)')"
@@ -206,7 +225,7 @@ tools=(cmake ninja-build g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix gcc-m
     dpkg-query -W -f='  ${Package} ${Version} ${Architecture}\n' "$t" 2>/dev/null || echo "  $t not installed"
   done
   echo "Packages:"
-  (cd dist && for f in $(ls | grep -v -x -e SHA256SUMS -e BUILDINFO); do
+  (cd dist && for f in $packages; do
     echo "  $(sha256sum "$f" | cut -d' ' -f1) $(stat -c %s "$f") $f"
   done)
 } >dist/BUILDINFO

@@ -36,6 +36,7 @@ expect ok '' -- --server tutorials-1.example.com:65535
 expect ok '' -- --site https://example.com --forum http://bbs.example.com/
 expect ok '' -- --site 'http://example.com:8080/a/b?x=1&y=%20#top'
 expect ok '' -- --publisher 'Jorvane论坛'
+expect ok '' -- --web-player https://example.com/player/ --movie-hosts example.com,movies.example.com:8080
 expect ok '' -- --publisher "O'Brien & Co. (Beijing)"
 expect bad --server -- --server 'example.com;rm'
 expect bad --server -- --server 'example.com:80;'
@@ -67,6 +68,14 @@ expect bad --site -- --site 'http://example.com/??='
 expect bad --site -- --site 'http://ex;ample.com/'
 expect bad --forum -- --forum 'http://bbs.example.com;/x'
 expect bad --forum -- --forum 'bbs.example.com'
+expect bad --web-player -- --web-player 'https://example.com/player/?x=1'
+expect bad --web-player -- --web-player 'https://example.com/player/#top'
+expect bad --web-player -- --web-player 'https://example.com/a;b'
+expect bad --movie-hosts -- --movie-hosts 'example.com,'
+expect bad --movie-hosts -- --movie-hosts 'example.com,,b.com'
+expect bad --movie-hosts -- --movie-hosts 'example.com;b.com'
+expect bad --movie-hosts -- --movie-hosts 'example.com b.com'
+expect bad --movie-hosts -- --movie-hosts ''
 expect bad --publisher -- --publisher ''
 expect bad --publisher -- --publisher 'A;B'
 expect bad --publisher -- --publisher 'A "B"'
