@@ -109,6 +109,7 @@ echo "signatures: the second copy's installer and program verify, signed at $wan
 python3 - "$epoch" "$one"/dist/*.zip <<'EOF' || fail "zip entry times"
 import sys, time, zipfile
 want = time.gmtime(int(sys.argv[1]) + 8 * 3600)[:6]
+want = want[:5] + (want[5] - want[5] % 2,)  # a zip entry's time counts seconds in twos
 for archive in sys.argv[2:]:
     for info in zipfile.ZipFile(archive).infolist():
         if info.date_time != want:
