@@ -17,7 +17,7 @@ namespace {
 ui::FormSpec MakePlayerWindowForm()
 {
     using ui::Kind;
-    ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
+    ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626, .accessibleName = kPlayingCaption};
     auto& c = form.controls;
     c.push_back(
         {.name = kUpperLinkCover, .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
@@ -39,6 +39,7 @@ ui::FormSpec MakePlayerWindowForm()
                  .handCursor = true});
     c.push_back(WhiteLabel(kTitle, kAdCover, {5, 0, 70, 24}, "正在播放：", {14}));
     c.push_back(TitleButton(kCloseButton, kAdCover, {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
+    form.tabOrder = {kCloseButton, kStartButton};
     return form;
 }
 

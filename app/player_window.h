@@ -24,6 +24,9 @@ inline constexpr const char* kTitle = "播放窗口标题";
 inline constexpr const char* kCloseButton = "自绘皮肤_关闭";
 }  // namespace player_controls
 
+// What a screen reader calls the window: this, then the tutorial's name (set by the tutorial list).
+inline constexpr const char* kPlayingCaption = "正在播放：";
+
 const ui::FormSpec& PlayerWindowForm();
 std::vector<ui::HandlerSpec> PlayerWindowHandlers();
 // Loads a new PlayerWindow without owner and shows it; nullptr when it could not be made.
