@@ -489,11 +489,17 @@ public:
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
         HRESULT result = system_->get_accState(child, state);
-        if (FAILED(result) && result != E_INVALIDARG && IsSelf(child) && state) {
+        if (!IsSelf(child) || !state || result == E_INVALIDARG)
+            return result;
+        // Shown and enabled as the window is (Wine's objects leave both out, or answer nothing).
+        const long window = WindowStates(window_, true);
+        if (FAILED(result)) {
             state->vt = VT_I4;
-            state->lVal = WindowStates(window_, true);
+            state->lVal = window;
             return S_OK;
         }
+        if (state->vt == VT_I4)
+            state->lVal |= window & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE);
         return result;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override

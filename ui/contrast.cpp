@@ -23,12 +23,9 @@ bool HighContrast()
     return highContrast;
 }
 
-bool ReadHighContrast()
+void ReadHighContrast()
 {
-    const bool now = highContrastQuery();
-    const bool changed = now != highContrast;
-    highContrast = now;
-    return changed;
+    highContrast = highContrastQuery();
 }
 
 COLORREF SystemColour(int index)

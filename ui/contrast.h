@@ -11,8 +11,7 @@ namespace ui {
 // Whether high contrast is on, as last read (ReadHighContrast).
 bool HighContrast();
 // Reads the system's answer again; the forms do so on WM_SETTINGCHANGE and WM_SYSCOLORCHANGE.
-// True when it changed.
-bool ReadHighContrast();
+void ReadHighContrast();
 
 // The skin's colour, or with high contrast on the system colour of that role (COLOR_WINDOW, ...).
 COLORREF ShownColour(Colour skin, int systemColour);

@@ -167,6 +167,7 @@ bool Form::Create()
 {
     RegisterFormClass();
     focusCuesShown_ = LastInputWasKeyboard();
+    highContrast_ = HighContrast();
     // Borderless and fixed in size. The system menu gives the taskbar button its close command;
     // only a form that may be minimised gets the minimise box (a minimised modal window would leave
     // the disabled windows it is modal to in front). Without WS_CLIPCHILDREN: the window keeps its
@@ -480,8 +481,11 @@ void Form::ChangeUiState(WPARAM change)
 
 void Form::SettingChanged(UINT message)
 {
-    if (!ReadHighContrast() && message != WM_SYSCOLORCHANGE)
+    // Every open form hears of the change; the first one to ask reads the system's answer.
+    ReadHighContrast();
+    if (HighContrast() == highContrast_ && message != WM_SYSCOLORCHANGE)
         return;
+    highContrast_ = HighContrast();
     for (const auto& control : controls_)
         control->ColoursChanged();
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

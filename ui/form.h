@@ -112,6 +112,7 @@ private:
     mutable std::vector<std::unique_ptr<Control>> controls_;  // in the order they were made
     HICON bigIcon_ = nullptr, smallIcon_ = nullptr;           // owned
     bool focusCuesShown_ = false;
+    bool highContrast_ = false;  // whether the controls are in the system's colours
     std::string accessibleName_;
 };
 
