@@ -9,6 +9,14 @@ namespace {
 constexpr wchar_t kControlProp[] = L"JvControl";
 }
 
+Control::~Control()
+{
+    if (window_ && GetPropW(window_, kControlProp) == this) {
+        RemovePropW(window_, kControlProp);
+        DestroyWindow(window_);
+    }
+}
+
 bool Control::Reflect(UINT, WPARAM, LPARAM, LRESULT&)
 {
     return false;

@@ -17,7 +17,9 @@ class Form;
 class Control {
 public:
     Control(Form& form, const ControlSpec& layout) : form_(form), layout_(layout) { }
-    virtual ~Control() = default;
+    // A control destroyed while its window lives (its making failed part way) takes the window
+    // with it, untagged first, so no message ever reaches the object that is gone.
+    virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

@@ -11,6 +11,12 @@
 
 namespace ui {
 
+CustomControl::~CustomControl()
+{
+    if (window_)
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+}
+
 bool CustomControl::CreateWindowOf(const wchar_t* className, HWND parent, DWORD style, DWORD exStyle)
 {
     static std::set<std::wstring> registered;

@@ -9,6 +9,8 @@ namespace ui {
 class CustomControl : public Control {
 public:
     using Control::Control;
+    // The window keeps no pointer to the object once it is gone.
+    ~CustomControl() override;
 
 protected:
     // Creates a window of the class (registered on first use) with this object attached.

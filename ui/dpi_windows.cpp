@@ -5,9 +5,9 @@ namespace ui {
 namespace {
 
 template <typename Function>
-Function User32Function(const char* name)
+Function Lookup(HMODULE module, const char* name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
 int ScreenDpi()
@@ -21,11 +21,28 @@ int ScreenDpi()
 
 }  // namespace
 
+NewerSystemFunctions& SystemFunctions()
+{
+    static NewerSystemFunctions functions = [] {
+        using F = NewerSystemFunctions;
+        HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        // Only the system's own copy (shcore is no library every process has loaded).
+        HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return F{
+            Lookup<decltype(F::getDpiForWindow)>(user32, "GetDpiForWindow"),
+            Lookup<decltype(F::getSystemMetricsForDpi)>(user32, "GetSystemMetricsForDpi"),
+            Lookup<decltype(F::getDpiForMonitor)>(shcore, "GetDpiForMonitor"),
+            Lookup<decltype(F::loadIconWithScaleDown)>(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown"),
+        };
+    }();
+    return functions;
+}
+
 int SystemDpi()
 {
     static const int dpi = [] {
         using Function = UINT(WINAPI*)();
-        if (auto forSystem = User32Function<Function>("GetDpiForSystem"))
+        if (auto forSystem = Lookup<Function>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem"))
             if (UINT value = forSystem())
                 return int(value);
         return ScreenDpi();
@@ -35,19 +52,25 @@ int SystemDpi()
 
 int WindowDpi(HWND window)
 {
-    using Function = UINT(WINAPI*)(HWND);
-    static const auto forWindow = User32Function<Function>("GetDpiForWindow");
-    if (forWindow && window)
-        if (UINT value = forWindow(window))
+    const NewerSystemFunctions& system = SystemFunctions();
+    if (!window)
+        return SystemDpi();
+    if (system.getDpiForWindow)
+        if (UINT value = system.getDpiForWindow(window))
             return int(value);
+    if (system.getDpiForMonitor) {
+        constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+        UINT x = 0, y = 0;
+        HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+        if (SUCCEEDED(system.getDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && x)
+            return int(x);
+    }
     return SystemDpi();
 }
 
 int SystemMetricForDpi(int index, int dpi)
 {
-    using Function = int(WINAPI*)(int, UINT);
-    static const auto forDpi = User32Function<Function>("GetSystemMetricsForDpi");
-    if (forDpi)
+    if (auto forDpi = SystemFunctions().getSystemMetricsForDpi)
         return forDpi(index, UINT(dpi));
     // Older systems measure at the system DPI only.
     return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());

@@ -16,8 +16,9 @@
 #include "ui/drag.h"
 #include "ui/guard.h"
 #include "ui/keyboard.h"
-#include "ui/paint.h"
 #include "ui/open_forms.h"
+#include "ui/paint.h"
+#include "ui/runtime.h"
 #include "ui/trace.h"
 #include "ui/window_text.h"
 
@@ -71,13 +72,11 @@ void RegisterFormClass()
 // filter (LoadImage would enlarge a smaller one); owned by the caller.
 HICON LoadIconAtSize(int resourceId, int width, int height)
 {
-    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-    static const auto scaleDown = reinterpret_cast<ScaleDown>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
     HINSTANCE module = GetModuleHandleW(nullptr);
     HICON icon = nullptr;
-    if (scaleDown && SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
-        return icon;
+    if (auto scaleDown = SystemFunctions().loadIconWithScaleDown)
+        if (SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
+            return icon;
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height, 0));
 }
 
@@ -89,12 +88,39 @@ RECT Centred(int width, int height)
     return {x, y, x + width, y + height};
 }
 
+// The place, unless the window is larger than its monitor's work area along an axis: then it
+// starts at the work area's edge along that axis (its title row and close button stay on the
+// screen) and is centred in the work area along the other axis where it fits there.
+RECT OnWorkArea(const RECT& place)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor))
+        return place;
+    const RECT& work = monitor.rcWork;
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    if (width <= workWidth && height <= workHeight)
+        return place;
+    int x = width <= workWidth ? work.left + (workWidth - width) / 2 : work.left;
+    int y = height <= workHeight ? work.top + (workHeight - height) / 2 : work.top;
+    return {x, y, x + width, y + height};
+}
+
+// Where a window of that size is shown: centred on the screen, and on its work area.
+RECT ShownPlace(int width, int height)
+{
+    return OnWorkArea(Centred(width, height));
+}
+
 }  // namespace
 
 Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     : layout_(layout), handlers_(std::move(handlers)), rows_(layout_.controls.size(), RowState::Waiting),
       rowControls_(layout_.controls.size(), nullptr), accessibleName_(layout_.accessibleName)
 {
+    // Making a control then adds it without allocating (Make).
+    controls_.reserve(layout_.controls.size());
     for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
         assert(handler.control.empty() || RowOf(handler.control) < layout_.controls.size());
     for ([[maybe_unused]] const std::string& stop : layout_.tabOrder)
@@ -142,20 +168,7 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
         }
     }
     Form* form = Load(layout, std::move(handlers));
-    HWND window = form ? form->Window() : nullptr;
-    while (window && IsWindow(window)) {
-        MSG message;
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            // The outer loop must see the quit request too.
-            PostQuitMessage(got == 0 ? int(message.wParam) : 0);
-            break;
-        }
-        if (TranslateFormKey(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    RunMessageLoopWhileOpen(form ? form->Window() : nullptr);
     for (HWND other : disabled)
         if (IsWindow(other))
             EnableWindow(other, TRUE);
@@ -177,14 +190,14 @@ bool Form::Create()
     // Made where it will be shown, at the size for the primary display's DPI, which is the DPI
     // of a window centred on it; moved only if the system gives the window another DPI.
     dpi_ = SystemDpi();
-    RECT place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+    RECT place = ShownPlace(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
     window_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, place.left, place.top, place.right - place.left,
                               place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_)
         return false;
     if (int dpi = WindowDpi(window_); dpi != dpi_) {
         dpi_ = dpi;
-        place = Centred(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
+        place = ShownPlace(ScaleLength(layout_.width, dpi_), ScaleLength(layout_.height, dpi_));
         SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -228,9 +241,14 @@ void Form::Make(size_t row) const
     }
     HWND parent = parentControl ? parentControl->Window() : window_;
     // Only the form's own state changes: to its users the control was there all along.
-    std::unique_ptr<Control> control = CreateControl(const_cast<Form&>(*this), layout, parent);
-    if (!control)
+    std::unique_ptr<Control> made = CreateControl(const_cast<Form&>(*this), layout, parent);
+    if (!made)
         return;
+    // Owned before anything else can throw: a control freed while its window lives would leave
+    // the window tagged with it. The room was reserved, so this cannot throw either.
+    Control* control = controls_.emplace_back(std::move(made)).get();
+    rowControls_[row] = control;
+    rows_[row] = RowState::Made;
     HWND child = control->Window();
     // Rows later in the table lie above earlier ones and take the mouse where they overlap: the
     // control goes just beneath the first later row already made beside it, else on top.
@@ -247,9 +265,6 @@ void Form::Make(size_t row) const
     // after its first paint (ShowCentred), with the icons.
     if (!layout.toolTip.empty() && shownOnce_)
         AddToolTip(child, layout.toolTip);
-    rows_[row] = RowState::Made;
-    rowControls_[row] = control.get();
-    controls_.push_back(std::move(control));
     Trace("control", layout.name.c_str());
     // What lies inside it and is shown with it.
     for (size_t inner = row + 1; inner < rows_.size(); ++inner)
@@ -310,8 +325,9 @@ void Form::ApplyDpi(int dpi, const RECT& suggested)
     if (dpi <= 0)
         return;
     dpi_ = dpi;
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = OnWorkArea(suggested);
+    SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     // In the order they were made: a control's parent has its new place before the control.
     for (const auto& control : controls_)
         control->ApplyDpi();
@@ -394,7 +410,7 @@ void Form::ShowCentred()
 {
     RECT now;
     GetWindowRect(window_, &now);
-    RECT place = Centred(now.right - now.left, now.bottom - now.top);
+    RECT place = ShownPlace(now.right - now.left, now.bottom - now.top);
     if (now.left != place.left || now.top != place.top)
         SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);

@@ -26,7 +26,8 @@ namespace ui {
 class Form {
 public:
     // Creates the window and its controls, raises Created, then shows the window centred on
-    // the screen if it still exists. The result is nullptr when the window is already gone.
+    // the screen if it still exists (one larger than its monitor's work area keeps its top-left
+    // corner on the work area). The result is nullptr when the window is already gone.
     static Form* Load(const FormSpec& layout, std::vector<HandlerSpec> handlers);
     // Loads the form and runs a message loop until it is destroyed; every other open form is
     // disabled meanwhile and enabled again afterwards.

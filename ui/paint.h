@@ -33,6 +33,28 @@ private:
     HDC dc_;
 };
 
+// A window's DC from GetDC (its client area) or GetWindowDC (the whole window), released with
+// the scope.
+class WindowDc {
+public:
+    enum Area { Client, Whole };
+    explicit WindowDc(HWND window, Area area = Client)
+        : window_(window), dc_(area == Whole ? GetWindowDC(window) : GetDC(window))
+    { }
+    ~WindowDc()
+    {
+        if (dc_)
+            ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
 // A selected GDI object, put back when the scope ends.
 class SelectGuard {
 public:

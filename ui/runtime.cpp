@@ -30,6 +30,15 @@ std::vector<ExitRoutine>& ExitRoutines()
 
 bool quitWhenLastFormCloses = false;
 
+// The body of every message loop: the forms' keys first, then the usual translation and dispatch.
+void Deliver(const MSG& message)
+{
+    if (TranslateFormKey(message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
 }  // namespace
 
 void Initialize()
@@ -64,13 +73,23 @@ int RunMessageLoop()
 {
     MSG message;
     BOOL got;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
-        if (TranslateFormKey(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
+        Deliver(message);
     return got == 0 ? int(message.wParam) : 0;
+}
+
+void RunMessageLoopWhileOpen(HWND window)
+{
+    while (window && IsWindow(window)) {
+        MSG message;
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            // The outer loop must see the quit request too.
+            PostQuitMessage(got == 0 ? int(message.wParam) : 0);
+            return;
+        }
+        Deliver(message);
+    }
 }
 
 bool PumpPendingMessages()
@@ -81,10 +100,7 @@ bool PumpPendingMessages()
             PostQuitMessage(int(message.wParam));
             return false;
         }
-        if (TranslateFormKey(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        Deliver(message);
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // and when it ends, and the end of the program.
 #pragma once
 
+#include <windows.h>
+
 namespace ui {
 
 using ExitRoutine = void (*)();
@@ -21,6 +23,9 @@ void QuitWhenLastFormCloses(bool on);
 
 // Runs the loop until a quit request arrives; returns its code.
 int RunMessageLoop();
+// Runs the loop while the window exists (a modal form's); a quit request ends it early and is
+// posted again, so the outer loop sees it too.
+void RunMessageLoopWhileOpen(HWND window);
 // Handles every message already queued, then returns; false once a quit request was seen
 // (the request is put back, so an outer loop still sees it).
 bool PumpPendingMessages();

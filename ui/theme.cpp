@@ -9,6 +9,7 @@
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/guard.h"
+#include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
@@ -71,9 +72,8 @@ Target TargetOf(HWND window)
 
 void Outline(HDC dc, const RECT& rect)
 {
-    HBRUSH brush = CreateSolidBrush(active->outline);
-    FrameRect(dc, &rect, brush);
-    DeleteObject(brush);
+    GdiObject<HBRUSH> brush(CreateSolidBrush(active->outline));
+    FrameRect(dc, &rect, brush.Get());
 }
 
 void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom)
@@ -111,9 +111,7 @@ void PaintPushButton(HWND window, HDC dc)
     if (GetFocus() == window) {
         RECT focus;
         GetClientRect(window, &focus);
-        int inset = ScaleLength(3, WindowDpi(window));
-        InflateRect(&focus, -inset, -inset);
-        DrawFocusRect(dc, &focus);
+        DrawFocusCue(dc, focus, WindowDpi(window));
     }
 }
 
@@ -130,7 +128,8 @@ RECT MarkRect(HWND window)
 
 void OverlayOutline(HWND window, Target target)
 {
-    HDC dc = GetDC(window);
+    WindowDc windowDc(window);
+    HDC dc = windowDc.Get();
     RECT rect;
     GetClientRect(window, &rect);
     switch (target) {
@@ -168,7 +167,6 @@ void OverlayOutline(HWND window, Target target)
     default:
         break;
     }
-    ReleaseDC(window, dc);
 }
 
 LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
@@ -179,10 +177,7 @@ LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, D
     switch (message) {
     case WM_PAINT:
         if (target == Target::PushButton) {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            PaintPushButton(window, dc);
-            EndPaint(window, &paint);
+            PaintPushButton(window, PaintScope(window).Dc());
             return 0;
         }
         if (target != Target::Edit) {
@@ -203,12 +198,11 @@ LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, D
             LONG style = GetWindowLongW(window, GWL_STYLE);
             LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
             if ((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE)) {
-                HDC dc = GetWindowDC(window);
+                WindowDc dc(window, WindowDc::Whole);
                 RECT rect;
                 GetWindowRect(window, &rect);
                 OffsetRect(&rect, -rect.left, -rect.top);
-                Outline(dc, rect);
-                ReleaseDC(window, dc);
+                Outline(dc.Get(), rect);
             }
             return result;
         }
@@ -262,22 +256,32 @@ void Apply(HWND window)
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
 }
 
+// The hook and the enumeration callbacks run inside user32: a window that cannot be themed (out
+// of memory) stays as the system draws it, and the creation or enumeration goes on.
+void ApplyGuarded(HWND window)
+{
+    Guarded([&] {
+        Apply(window);
+        return LRESULT(0);
+    });
+}
+
 LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND && active)
-        Apply(reinterpret_cast<HWND>(wParam));
+        ApplyGuarded(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 
 BOOL CALLBACK ApplyToChild(HWND window, LPARAM)
 {
-    Apply(window);
+    ApplyGuarded(window);
     return TRUE;
 }
 
 BOOL CALLBACK ApplyToTopLevel(HWND window, LPARAM)
 {
-    Apply(window);
+    ApplyGuarded(window);
     EnumChildWindows(window, &ApplyToChild, 0);
     return TRUE;
 }

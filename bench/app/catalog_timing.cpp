@@ -133,9 +133,7 @@ public:
     }
     ~Harness()
     {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        ui::PumpPendingMessages();
+        testsupport::DestroyOpenForms(0);
         ui::Shutdown();
         CoUninitialize();
     }

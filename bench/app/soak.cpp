@@ -32,6 +32,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/player/flash_host/flash_test_support.h"
+#include "tests/support/gui_objects.h"
 #include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -89,41 +90,6 @@ long long UnixDataKb()
     return line ? std::atoll(line + 7) : -1;
 }
 
-long long GdiObjectsByIndex()
-{
-    long long count = 0;
-    for (ULONG_PTR index = 1; index < 0x10000; ++index)
-        count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
-    return count;
-}
-
-BOOL CALLBACK CountChild(HWND, LPARAM count)
-{
-    ++*reinterpret_cast<long long*>(count);
-    return TRUE;
-}
-
-BOOL CALLBACK CountWindow(HWND window, LPARAM count)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId()) {
-        ++*reinterpret_cast<long long*>(count);
-        EnumChildWindows(window, &CountChild, count);
-    }
-    return TRUE;
-}
-
-long long ProcessWindows()
-{
-    long long count = 0;
-    EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&count));
-    // Message-only windows are not enumerated with the others.
-    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));)
-        CountWindow(window, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
 Figures Measure()
 {
     Figures f;
@@ -138,16 +104,10 @@ Figures Measure()
         f.privateKb = CommittedPrivateKb();
     }
     f.unixKb = UnixDataKb();
-    const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    if (gdi || user) {
-        f.gdi = gdi;
-        f.user = user;
-    } else {
-        guiFromSystem = false;
-        f.gdi = GdiObjectsByIndex();
-        f.user = ProcessWindows();
-    }
+    const testsupport::GuiObjects gui = testsupport::CountGuiObjects();
+    f.gdi = gui.gdi;
+    f.user = gui.user;
+    guiFromSystem = gui.fromSystem;
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles)
         f.handles = handles;
@@ -228,9 +188,7 @@ public:
             CloseHandle(server_.hProcess);
             CloseHandle(server_.hThread);
         }
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        ui::PumpPendingMessages();
+        testsupport::DestroyOpenForms(0);
         app::DestroyPlayer();
         if (registered_)
             FakeFlash::Get().Unregister();

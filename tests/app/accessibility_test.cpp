@@ -21,6 +21,7 @@
 #include "app/player_window.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "text/code_page.h"
 #include "ui/control.h"
@@ -96,15 +97,12 @@ std::vector<std::string> Tab(int steps, bool backwards)
     return visited;
 }
 
-class Accessibility : public ::testing::Test {
+class Accessibility : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void TearDown() override
     {
         HoldShift(false);
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
+        FormsTest::TearDown();
     }
 
     // Opens the window, with extra handlers run after its own, on the page given (MainWindow), with

@@ -16,6 +16,7 @@
 #include "app/player_window.h"
 #include "app/site.h"
 #include "app/web_server.h"
+#include "tests/support/forms_test.h"
 #include "text/code_page.h"
 #include "net/http.h"
 #include "player/flash_player.h"
@@ -47,9 +48,8 @@ std::ostream& operator<<(std::ostream& out, const Node& node)
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class CatalogRoad : public ::testing::Test {
+class CatalogRoad : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         app::webServerHost = server.Host();
@@ -62,9 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
+        FormsTest::TearDown();
         app::webServerHost = app::kWebServer;
     }
 
@@ -391,9 +389,7 @@ TEST_F(CatalogRoad, BadServersNeverBlockTheWindow)
 
 TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
 {
-    for (ui::Form* open : ui::OpenForms())
-        DestroyWindow(open->Window());
-    Pump(10);
+    testsupport::DestroyOpenForms();
     struct Case {
         std::string body;
         bool update;

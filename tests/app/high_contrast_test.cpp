@@ -12,6 +12,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/contrast.h"
 #include "ui/runtime.h"
@@ -79,9 +80,8 @@ int Count(HWND window, RECT rect, COLORREF colour)
     return count;
 }
 
-class HighContrast : public ::testing::Test {
+class HighContrast : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         ui::ReplaceContrastQueries(&AskHighContrast, &Scheme);
@@ -93,9 +93,7 @@ protected:
     {
         SwitchHighContrast(false);
         ui::ReplaceContrastQueries(nullptr, nullptr);
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
+        FormsTest::TearDown();
     }
     apptest::ShellRecorder shell;
     ui::Form* main = nullptr;

@@ -14,6 +14,7 @@
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/web_server.h"
+#include "tests/support/forms_test.h"
 #include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
@@ -88,9 +89,8 @@ void AnswerBox(Box& box, int answer, int tries = 60)
     });
 }
 
-class MessageBoxes : public ::testing::Test {
+class MessageBoxes : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         app::webServerHost = server.Host();
@@ -98,9 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
+        FormsTest::TearDown();
         app::webServerHost = app::kWebServer;
     }
     void ExpectPlainBox(const Box& box, const char* caption, const char* text, std::set<int> buttons)

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/site.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/runtime.h"
 #include "ui/theme.h"
@@ -29,20 +30,13 @@ const std::map<int, std::set<std::string>> kPageControls = {
     {3, {"PS资源"}}, {4, {"PS作品"}}, {5, {"PS求助"}},
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         form = app::LoadMainWindow();
         ASSERT_NE(form, nullptr);
         window = form->Window();
-    }
-    void TearDown() override
-    {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        Pump(10);
     }
     void Click(const char* control)
     {

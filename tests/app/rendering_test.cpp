@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "assets/resources.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/image.h"
 #include "ui/runtime.h"
@@ -15,20 +16,13 @@ namespace {
 
 using apptest::Pixel;
 
-class Rendering : public ::testing::Test {
+class Rendering : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void SetUp() override
     {
         form = app::LoadMainWindow();
         ASSERT_NE(form, nullptr);
         testsupport::Pump(50);
-    }
-    void TearDown() override
-    {
-        for (ui::Form* open : ui::OpenForms())
-            DestroyWindow(open->Window());
-        testsupport::Pump(10);
     }
     apptest::ShellRecorder shell;
     ui::Form* form = nullptr;

@@ -20,7 +20,10 @@
 #include "app/shell_services.h"
 #include "assets/resources.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/forms_test.h"
+#include "tests/support/gui_objects.h"
 #include "tests/support/message_pump.h"
+#include "ui/dpi_windows.h"
 #include "ui/image.h"
 #include "ui/runtime.h"
 
@@ -89,21 +92,29 @@ void CheckForm(ui::Form& form, int dpi)
     }
 }
 
-class Scaled : public ::testing::Test {
+class Scaled : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
+    // JV_TEST_WINDOWS=8.1 or 7: the run-time lookups find what that system has, no per-window DPI
+    // (nor a per-monitor one on 7) and no icon scaling of the common controls.
+    static void SetUpTestSuite()
+    {
+        FormsTest::SetUpTestSuite();
+        const char* system = std::getenv("JV_TEST_WINDOWS");
+        if (!system)
+            return;
+        ui::NewerSystemFunctions& functions = ui::SystemFunctions();
+        functions.getDpiForWindow = nullptr;
+        functions.getSystemMetricsForDpi = nullptr;
+        functions.loadIconWithScaleDown = nullptr;
+        if (std::string(system) == "7")
+            functions.getDpiForMonitor = nullptr;
+    }
     void SetUp() override
     {
         dpi = ScreenDpi();
         if (const char* expected = std::getenv("JV_TEST_DPI")) {
             ASSERT_EQ(dpi, std::atoi(expected)) << "the prefix's display DPI";
         }
-    }
-    void TearDown() override
-    {
-        for (ui::Form* form : ui::OpenForms())
-            DestroyWindow(form->Window());
-        Pump(10);
     }
     apptest::ShellRecorder shell;
     int dpi = 96;
@@ -322,14 +333,46 @@ TEST_F(Scaled, ANewDpiLaysTheWindowOutAgain)
         RECT suggested{10, 20, 10 + At(776, next), 20 + At(510, next)};
         SendMessageW(form->Window(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
         EXPECT_EQ(form->Dpi(), next);
-        RECT window;
+        RECT window, work;
         GetWindowRect(form->Window(), &window);
-        EXPECT_EQ(window.left, 10);
-        EXPECT_EQ(window.top, 20);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        if (At(776, next) <= work.right - work.left && At(510, next) <= work.bottom - work.top) {
+            EXPECT_EQ(window.left, 10);
+            EXPECT_EQ(window.top, 20);
+        } else {
+            // Larger than the work area: its top-left corner stays on it.
+            EXPECT_GE(window.left, work.left);
+            EXPECT_GE(window.top, work.top);
+        }
         CheckForm(*form, next);
         HWND list = form->Find(app::main_controls::kTutorialList);
         EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), At(373, next) - At(40, next));
     }
+}
+
+// A window going back and forth between two DPIs makes its fonts, pictures, icons and image lists
+// again each time and lets the old ones go: after the first round trip, which fills the caches
+// for both DPIs, the process holds no more GDI or USER objects however many rounds follow.
+TEST_F(Scaled, DpiRoundTripsLeaveTheGuiObjectsFlat)
+{
+    ui::Form* form = app::LoadMainWindow();
+    ASSERT_NE(form, nullptr);
+    form->SelectPage(app::main_controls::kPages, 2);  // the tree with its image list, the list
+    const int other = dpi == 144 ? 192 : 144;
+    const auto roundTrip = [&] {
+        for (int next : {other, dpi}) {
+            RECT suggested{0, 0, At(776, next), At(510, next)};
+            SendMessageW(form->Window(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+        }
+        Pump(0);
+    };
+    roundTrip();
+    const testsupport::GuiObjects first = testsupport::CountGuiObjects();
+    for (int round = 2; round <= 200; ++round)
+        roundTrip();
+    const testsupport::GuiObjects last = testsupport::CountGuiObjects();
+    EXPECT_LE(last.gdi, first.gdi) << (first.fromSystem ? "GDI objects" : "GDI objects by handle index");
+    EXPECT_LE(last.user, first.user) << (first.fromSystem ? "USER objects" : "windows");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/player_window.h"
+#include "tests/support/forms_test.h"
 #include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/message_pump.h"
@@ -467,15 +468,8 @@ void CheckLayout(ui::Form& form, const std::vector<Expected>& table)
     CheckLooks(form, table);
 }
 
-class Windows : public ::testing::Test {
+class Windows : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
-    void TearDown() override
-    {
-        for (ui::Form* form : ui::OpenForms())
-            DestroyWindow(form->Window());
-        testsupport::Pump(10);
-    }
     apptest::ShellRecorder shell;
 };
 

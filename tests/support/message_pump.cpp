@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ui/form.h"
 #include "ui/runtime.h"
 
 namespace testsupport {
@@ -28,6 +29,13 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
         ui::PumpPendingMessages();
     }
     return true;
+}
+
+void DestroyOpenForms(int milliseconds)
+{
+    for (ui::Form* form : ui::OpenForms())
+        DestroyWindow(form->Window());
+    Pump(milliseconds);
 }
 
 }  // namespace testsupport

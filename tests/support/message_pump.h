@@ -11,5 +11,7 @@ void Pump(int milliseconds = 50);
 // Handles queued messages until done() holds, waking as soon as a message arrives (so the wait adds
 // no polling delay to what a benchmark measures); false when `milliseconds` pass first.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
+// Destroys every open form, then pumps for `milliseconds` so what their destruction queued runs.
+void DestroyOpenForms(int milliseconds = 10);
 
 }  // namespace testsupport

@@ -8,9 +8,11 @@
 
 #include <string>
 
-#include "text/code_page.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/stand_in_tree.h"
+#include "text/code_page.h"
+#include "ui/dpi_windows.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
@@ -58,15 +60,12 @@ ui::FormSpec Sample(const char* name = "Sample")
     return form;
 }
 
-class Toolkit : public ::testing::Test {
+class Toolkit : public testsupport::FormsTest {
 protected:
-    static void SetUpTestSuite() { ui::Initialize(); }
     void TearDown() override
     {
         ui::QuitWhenLastFormCloses(false);
-        for (ui::Form* form : ui::OpenForms())
-            DestroyWindow(form->Window());
-        Pump(5);
+        FormsTest::TearDown();
         QuitPosted();
     }
 };
@@ -348,6 +347,80 @@ TEST_F(Toolkit, ANewDpiPlacesTheControlsBeforeTheHandlersHearOfIt)
     EXPECT_EQ(seen.left, 400);
     EXPECT_EQ(seen.right, 460);
     EXPECT_EQ(seen.bottom, 50);
+}
+
+RECT WorkArea()
+{
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// A window larger than the work area starts at its top (or left) edge, so its title row and close
+// button can be reached, and is centred along the axis where it fits; at creation and when its
+// DPI changes. One that fits goes where it is put.
+TEST_F(Toolkit, AWindowLargerThanTheWorkAreaKeepsItsTopLeftCornerOnIt)
+{
+    const RECT work = WorkArea();
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    ui::FormSpec tall = Sample("Tall");
+    tall.height = workHeight + 100;
+    ui::Form* form = ui::Form::Load(tall, {});
+    ASSERT_NE(form, nullptr);
+    RECT window;
+    GetWindowRect(form->Window(), &window);
+    EXPECT_EQ(window.top, work.top);
+    EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - 300) / 2);
+
+    struct Case {
+        RECT suggested;
+        POINT expected;
+    };
+    const int wide = workWidth + 50, high = workHeight + 60;
+    for (Case c : {Case{{10, -200, 10 + wide, -200 + 400}, {work.left, work.top + (workHeight - 400) / 2}},
+                   Case{{-300, 20, -300 + 500, 20 + high}, {work.left + (workWidth - 500) / 2, work.top}},
+                   Case{{10, 20, 10 + 500, 20 + 400}, {10, 20}}}) {
+        SendMessageW(form->Window(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&c.suggested));
+        GetWindowRect(form->Window(), &window);
+        EXPECT_EQ(window.left, c.expected.x) << c.suggested.left << "," << c.suggested.top;
+        EXPECT_EQ(window.top, c.expected.y) << c.suggested.left << "," << c.suggested.top;
+        EXPECT_EQ(window.right - window.left, c.suggested.right - c.suggested.left);
+    }
+}
+
+UINT WINAPI NoDpi(HWND)
+{
+    return 0;
+}
+
+HRESULT WINAPI MonitorAt144(HMONITOR, int, UINT* x, UINT* y)
+{
+    *x = *y = 144;
+    return S_OK;
+}
+
+// Where the system cannot tell a window's DPI (Windows 8.1, Windows 10 before 1607), the window
+// takes its monitor's; where it cannot tell that either (Windows 7), the system's.
+TEST_F(Toolkit, WithoutAPerWindowDpiAWindowTakesItsMonitors)
+{
+    const ui::NewerSystemFunctions system = ui::SystemFunctions();
+    struct Case {
+        decltype(system.getDpiForWindow) forWindow;
+        decltype(system.getDpiForMonitor) forMonitor;
+        int dpi;
+    };
+    for (Case c : {Case{nullptr, &MonitorAt144, 144}, Case{&NoDpi, &MonitorAt144, 144}, Case{nullptr, nullptr, 96}}) {
+        ui::SystemFunctions().getDpiForWindow = c.forWindow;
+        ui::SystemFunctions().getDpiForMonitor = c.forMonitor;
+        ui::Form* form = ui::Form::Load(Sample(), {});
+        ui::SystemFunctions() = system;
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Dpi(), c.dpi);
+        RECT window;
+        GetWindowRect(form->Window(), &window);
+        EXPECT_EQ(window.right - window.left, 300 * c.dpi / 96);
+        DestroyWindow(form->Window());
+    }
 }
 
 // Press at `from`, move by (30, 20), release; returns how far the window moved.
