@@ -44,7 +44,12 @@ bool LastInputWasKeyboard()
 bool TranslateNavigationKey(const MSG& message)
 {
     NoteInput(message);
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !message.hwnd)
+    // With no window focused (the focused one was disabled or hidden), keys reach the active
+    // window as system keys; without Alt (bit 29) Tab is still Tab.
+    const bool tab =
+        message.wParam == VK_TAB &&
+        (message.message == WM_KEYDOWN || (message.message == WM_SYSKEYDOWN && !(message.lParam & (LPARAM(1) << 29))));
+    if (!tab || !message.hwnd)
         return false;
     // Ctrl+Tab and Alt+Tab are not the form's.
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
