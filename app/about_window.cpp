@@ -20,7 +20,7 @@ constexpr const char* kForumName = "Jorvane论坛";
 ui::FormSpec MakeAboutWindowForm()
 {
     using ui::Kind;
-    ui::FormSpec form{.name = kAboutWindow, .width = 380, .height = 250};
+    ui::FormSpec form{.name = kAboutWindow, .width = 380, .height = 250, .accessibleName = "关于我们"};
     auto& c = form.controls;
     c.push_back({.name = kBackground, .kind = Kind::FrameBox, .rect = {0, 0, 380, 250}, .background = ui::kMaroon});
     c.push_back(WhiteLabel(kTitle, kBackground, {8, 3, 60, 24}, "关于我们", {14}));
@@ -32,6 +32,7 @@ ui::FormSpec MakeAboutWindowForm()
     c.push_back(WhiteLabel(kRightsLine, kBackground, {10, 194, 350, 24}, "版权所有：Jorvane论坛，保留所有权利", {}));
     c.push_back(WhiteLabel(kThanksLine, kBackground, {10, 218, 350, 24},
                            std::string("特别鸣谢：") + kForumName + "（国内领先免费自学才成论坛）", {}));
+    form.tabOrder = {kCloseButton};
     return form;
 }
 

@@ -10,7 +10,8 @@ using namespace login_controls;
 
 namespace {
 
-ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
+// Named as the label beside it says.
+ui::ControlSpec Field(std::string name, ui::Rect rect, char mask, std::string label)
 {
     return {.name = std::move(name),
             .kind = ui::Kind::EditBox,
@@ -19,6 +20,7 @@ ui::ControlSpec Field(std::string name, ui::Rect rect, char mask)
             .font = {16},
             .textColour = ui::kBlack,
             .background = ui::kWhite,
+            .accessibleName = std::move(label),
             .passwordMask = mask};
 }
 
@@ -44,12 +46,16 @@ ui::ControlSpec WideButton(std::string name, int x, std::string caption)
 ui::FormSpec MakeLoginWindowForm()
 {
     using ui::Kind;
-    ui::FormSpec form{.name = kLoginWindow, .width = 344, .height = 192};
+    ui::FormSpec form{.name = kLoginWindow, .width = 344, .height = 192, .accessibleName = "登陆Jorvane"};
     auto& c = form.controls;
     // Overhangs the window; only the part inside it shows.
     c.push_back({.name = kBackground, .kind = Kind::FrameBox, .rect = {0, -8, 344, 256}, .background = ui::kMaroon});
-    c.push_back(
-        {.name = kLogo, .kind = Kind::PictureBox, .parent = kBackground, .rect = {5, 13, 16, 16}, .image = IDR_LOGO});
+    c.push_back({.name = kLogo,
+                 .kind = Kind::PictureBox,
+                 .parent = kBackground,
+                 .rect = {5, 13, 16, 16},
+                 .image = IDR_LOGO,
+                 .accessibleName = "Jorvane"});
     c.push_back(WhiteLabel(kTitle, kBackground, {28, 9, 116, 24}, "登陆Jorvane", {14, true}));
     c.push_back(TitleButton(kCloseButton, kBackground, {310, 8, 30, 25}, "×", "关闭程序", 16, kRed));
     c.push_back(WhiteLabel(kAccountLabel, kBackground, {26, 56, 40, 24}, "账 号 ：", {14}));
@@ -58,7 +64,7 @@ ui::FormSpec MakeLoginWindowForm()
                  .parent = kBackground,
                  .rect = {61, 61, 22, 20},
                  .image = IDR_ACCOUNT});
-    c.push_back(Field(kAccountField, {88, 56, 160, 24}, 0));
+    c.push_back(Field(kAccountField, {88, 56, 160, 24}, 0, "账号"));
     c.push_back(Link(kForgotLink, {256, 56, 72, 24}, "忘记密码?"));
     c.push_back(WhiteLabel(kPasswordLabel, kBackground, {26, 103, 40, 24}, "密 码 ：", {14}));
     c.push_back({.name = kPasswordIcon,
@@ -66,10 +72,12 @@ ui::FormSpec MakeLoginWindowForm()
                  .parent = kBackground,
                  .rect = {62, 106, 20, 20},
                  .image = IDR_PASSWORD});
-    c.push_back(Field(kPasswordField, {88, 103, 160, 24}, '*'));
+    c.push_back(Field(kPasswordField, {88, 103, 160, 24}, '*', "密码"));
     c.push_back(Link(kApplyLink, {258, 104, 72, 24}, "申请账号"));
     c.push_back(WideButton(kLoginButton, 34, "登 陆"));
     c.push_back(WideButton(kQuitButton, 199, "退 出"));
+    // Reading order; the two links do nothing when pressed, so they are no stops.
+    form.tabOrder = {kCloseButton, kAccountField, kPasswordField, kLoginButton, kQuitButton};
     return form;
 }
 

@@ -21,27 +21,31 @@ using ui::Kind;
 using ui::kMaroon;
 using ui::kWhite;
 
-// A feature button of the header: a 60 x 60 picture, every colour maroon.
+// A feature button of the header: a 60 x 60 picture, every colour maroon. The caption in its
+// picture is its name.
 ui::ControlSpec FeatureButton(std::string name, int x, int image)
 {
-    return {.name = std::move(name),
+    return {.name = name,
             .kind = Kind::ImageButton,
             .parent = kHeader,
             .rect = {x, 30, 56, 56},
             .colours = AllColours(kMaroon),
-            .image = image};
+            .image = image,
+            .accessibleName = name,
+            .captionInPicture = true};
 }
 
-// A button of pages 1, 3, 4 and 5: the "Ps" mark, every colour white.
+// A button of pages 1, 3, 4 and 5: the "Ps" mark, every colour white; named as in the table.
 ui::ControlSpec PageButton(std::string name, int page)
 {
-    return {.name = std::move(name),
+    return {.name = name,
             .kind = Kind::ImageButton,
             .parent = kPages,
             .rect = {14, 14, 100, 100},
             .page = page,
             .colours = AllColours(kWhite),
-            .image = IDR_PS_MARK};
+            .image = IDR_PS_MARK,
+            .accessibleName = name};
 }
 
 ui::ControlSpec FooterLabel(std::string name, ui::Rect rect, std::string text)
@@ -51,20 +55,30 @@ ui::ControlSpec FooterLabel(std::string name, ui::Rect rect, std::string text)
 
 ui::FormSpec MakeMainWindowForm()
 {
-    ui::FormSpec form{
-        .name = kMainWindow, .width = 776, .height = 510, .icon = IDI_APP, .minimiseBox = true, .background = kMaroon};
+    ui::FormSpec form{.name = kMainWindow,
+                      .width = 776,
+                      .height = 510,
+                      .icon = IDI_APP,
+                      .minimiseBox = true,
+                      .background = kMaroon,
+                      .accessibleName = "Jorvane"};
     auto& c = form.controls;
     // Header.
     c.push_back({.name = kHeader, .kind = Kind::FrameBox, .rect = {0, 0, 776, 96}, .background = kMaroon});
-    c.push_back(
-        {.name = kLogo, .kind = Kind::PictureBox, .parent = kHeader, .rect = {4, 4, 16, 16}, .image = IDR_LOGO});
+    c.push_back({.name = kLogo,
+                 .kind = Kind::PictureBox,
+                 .parent = kHeader,
+                 .rect = {4, 4, 16, 16},
+                 .image = IDR_LOGO,
+                 .accessibleName = "Jorvane"});
     c.push_back(WhiteLabel(kTitle, kHeader, {27, 0, 128, 24}, "JorvaneBeta", {14, true}));
     c.push_back({.name = kSkinButton,
                  .kind = Kind::ImageButton,
                  .parent = kHeader,
                  .rect = {648, 0, 22, 22},
                  .colours = AllColours(kMaroon),
-                 .image = IDR_SKIN});
+                 .image = IDR_SKIN,
+                 .accessibleName = "皮肤"});
     c.push_back(TitleButton(kHelpButton, kHeader, {679, 0, 30, 25}, "?", "帮助", 14, kPink));
     c.push_back(TitleButton(kMinimiseButton, kHeader, {711, 0, 30, 25}, "—", "最小化", 9, kPink));
     c.push_back(TitleButton(kCloseButton, kHeader, {741, 0, 30, 25}, "×", "关闭程序", 16, kRed));
@@ -104,6 +118,7 @@ ui::FormSpec MakeMainWindowForm()
                  .textColour = ui::kBlack,
                  .background = kWhite,
                  .image = IDR_TREE_IMAGES,
+                 .accessibleName = "教程目录",
                  .imageWidth = 16,
                  .imageHeight = 15});
     c.push_back({.name = kSearchFrame,
@@ -119,6 +134,7 @@ ui::FormSpec MakeMainWindowForm()
                  .text = "请输入搜索关键字",
                  .textColour = ui::Rgb(192, 192, 192),
                  .background = kWhite,
+                 .accessibleName = "搜索教程",
                  .align = ui::Align::Center});
     c.push_back({.name = kTutorialList,
                  .kind = Kind::ReportList,
@@ -128,6 +144,7 @@ ui::FormSpec MakeMainWindowForm()
                  .font = {12},
                  .textColour = ui::kBlack,
                  .background = kWhite,
+                 .accessibleName = "教程列表",
                  .columns = {{"序号", 40}, {"教程名字", 333}, {"教程来源", 80}, {"独立代号", 80}}});
     c.push_back(
         {.name = kListHeaderCover, .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
@@ -144,6 +161,17 @@ ui::FormSpec MakeMainWindowForm()
     check.font.underline = true;
     check.handCursor = true;
     c.push_back(check);
+    // Reading order. Controls of pages not shown, and the hidden login button, are passed over.
+    form.tabOrder = {
+        // The title-bar row.
+        kLoginButton, kSkinButton, kHelpButton, kMinimiseButton, kCloseButton,
+        // The feature buttons.
+        kHomeButton, kVideoButton, kDownloadButton, kSketchButton, kGalleryButton, kShareButton, kLiveButton,
+        kAskButton, kMoreButton,
+        // The page shown: its button, or the tutorial page's left column (tree, search box) and then its list.
+        kTutorialsButton, kCategoryTree, kSearchBox, kTutorialList, kResourcesButton, kWorksButton, kAskBoardButton,
+        // The footer's link.
+        kCheckVersionLink};
     return form;
 }
 

@@ -20,7 +20,7 @@ namespace {
 ui::FormSpec MakePlayerWindowForm()
 {
     using ui::Kind;
-    ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626};
+    ui::FormSpec form{.name = kPlayerWindow, .width = 1000, .height = 626, .accessibleName = kPlayingCaption};
     auto& c = form.controls;
     c.push_back(
         {.name = kUpperLinkCover, .kind = Kind::FrameBox, .rect = {780, 555, 220, 32}, .background = ui::kMaroon});
@@ -60,6 +60,7 @@ ui::FormSpec MakePlayerWindowForm()
                  .colours = {kLightGrey, ui::kMaroon, ui::kWhite, kRed, kLightGrey, ui::kMaroon},
                  .handCursor = true,
                  .visible = false});
+    form.tabOrder = {kCloseButton, kStartButton, kBrowserButton};
     return form;
 }
 
@@ -99,10 +100,17 @@ void StartPlayback(ui::Form& window)
 {
     const std::string address = window.Text(kAddressLabel);
     PlayerMovie(address);
-    if (HWND button = window.Find(kStartButton))
-        ShowWindow(button, SW_HIDE);
-    if (!PlayerHasControl())
+    HWND startButton = window.Find(kStartButton);
+    const bool hadFocus = startButton && GetFocus() == startButton;
+    if (startButton)
+        ShowWindow(startButton, SW_HIDE);
+    if (!PlayerHasControl()) {
         ShowNoControl(window, address);
+        // The keyboard's place moves on to the way on, so a screen reader reads it out.
+        HWND browserButton = window.Find(kBrowserButton);
+        if (hadFocus && browserButton && IsWindowVisible(browserButton))
+            SetFocus(browserButton);
+    }
 }
 
 // The window stays open: the user may come back to it, or close it to return.

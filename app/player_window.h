@@ -31,6 +31,9 @@ inline constexpr const char* kBrowserButton = "在浏览器中播放_超级按�
 inline constexpr const char* kNoControlText = "本机没有可用的 Flash 播放组件，无法在此窗口播放。";
 inline constexpr const char* kNoAddressText = "这个教程没有播放地址。";
 
+// What a screen reader calls the window: this, then the tutorial's name (set by the tutorial list).
+inline constexpr const char* kPlayingCaption = "正在播放：";
+
 const ui::FormSpec& PlayerWindowForm();
 std::vector<ui::HandlerSpec> PlayerWindowHandlers();
 // Loads a new PlayerWindow without owner and shows it; nullptr when it could not be made.

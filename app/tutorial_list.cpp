@@ -29,7 +29,8 @@ void FillTutorialList(ui::Form& mainWindow, std::string category)
 void PlaySelectedTutorial(ui::Form& mainWindow)
 {
     HWND list = mainWindow.Find(main_controls::kTutorialList);
-    const std::string code = ui::CellText(list, ui::FirstSelectedRow(list), 3);
+    const int row = ui::FirstSelectedRow(list);
+    const std::string code = ui::CellText(list, row, 3);
     const std::string address = ReadPlayAddress(CatalogText, code);
     if (ShowMessage("是否要播放此教程", "信息：", MB_OKCANCEL) != IDOK)
         return;
@@ -39,6 +40,7 @@ void PlaySelectedTutorial(ui::Form& mainWindow)
     if (!player)
         return;
     player->SetText(player_controls::kAddressLabel, address);
+    player->SetAccessibleName(kPlayingCaption + ui::CellText(list, row, 1));
     ShowWindow(mainWindow.Window(), SW_HIDE);
 }
 

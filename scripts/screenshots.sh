@@ -1,7 +1,8 @@
 #!/bin/bash
-# Takes the README's screenshots again: MainWindow, its tutorial page with the demo catalog, and
-# the about window, under Wine on a private display, into docs/screenshots/; at 96 DPI (NAME.png)
-# and with the display at 144 DPI (NAME-144.png).
+# Takes the README's screenshots again: MainWindow, its tutorial page with the demo catalog, the
+# about window, MainWindow with a keyboard focus cue and the tutorial page in high contrast, under
+# Wine on a private display, into docs/screenshots/; at 96 DPI (NAME.png) and with the display at
+# 144 DPI (NAME-144.png).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,7 +18,7 @@ mkdir -p docs/screenshots
 # MainWindow is 776 x 510 at 96 DPI and 1164 x 765 at 144, centred on the 1280 x 800 screen.
 for shot in "::776x510+252+145" "-dpi144:-144:1164x765+58+17"; do
   IFS=: read -r prefix suffix crop <<<"$shot"
-  for view in main tutorials about; do
+  for view in main tutorials about keyboard contrast; do
     scripts/wine-exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/tools/gallery.exe "$view" &
     pid=$!
     sleep 4

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "ui/accessible.h"
 #include "ui/form_spec.h"
 
 namespace ui {
@@ -39,6 +40,13 @@ public:
     virtual void PaintOnParent(HDC) { }
     // Called when the window's text changed through SetText.
     virtual void TextChanged() { }
+
+    // What a screen reader is told of a drawn control (ui/accessible.h); the system describes its
+    // own kinds itself.
+    virtual AccessibleFacts Accessible() const { return {}; }
+    // High contrast went on or off, or the system colours changed: kinds that keep colours (the
+    // system's controls, brushes) take them again. Every control is repainted after.
+    virtual void ColoursChanged() { }
 
     void Raise(Event event, const EventArgs& args = {});
 

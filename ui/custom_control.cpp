@@ -1,5 +1,6 @@
 #include "ui/custom_control.h"
 
+#include "ui/accessible.h"
 #include "ui/cursors.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
@@ -42,6 +43,10 @@ LRESULT CustomControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(PaintScope(window_).Dc());
         return 0;
+    case WM_GETOBJECT:
+        if (LRESULT answer = AnswerControlObject(window_, wParam, lParam))
+            return answer;
+        break;
     }
     LRESULT result = 0;
     if (ReflectToChild(message, wParam, lParam, result))

@@ -1,5 +1,8 @@
-// Edit box: the system edit control with its own colours, alignment, font and password mask.
+// Edit box: the system edit control with its own colours, alignment, font and password mask; the
+// window's colours with high contrast on.
 #include "text/code_page.h"
+#include "ui/accessible.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"
@@ -32,9 +35,12 @@ public:
             std::wstring mask = jv::Widen(std::string(1, layout.passwordMask));
             SendMessageW(window, EM_SETPASSWORDCHAR, mask.empty() ? L'*' : mask[0], 0);
         }
-        brush_.Reset(CreateSolidBrush(layout.background));
+        NameSystemControl(window, jv::Widen(layout.accessibleName));
+        ColoursChanged();
         return true;
     }
+
+    void ColoursChanged() override { brush_.Reset(CreateSolidBrush(Background())); }
 
     void ApplyDpi() override
     {
@@ -48,8 +54,8 @@ public:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, Layout().textColour);
-            SetBkColor(dc, Layout().background);
+            SetTextColor(dc, ShownColour(Layout().textColour, COLOR_WINDOWTEXT));
+            SetBkColor(dc, Background());
             result = reinterpret_cast<LRESULT>(brush_.Get());
             return true;
         }
@@ -67,6 +73,8 @@ public:
     }
 
 private:
+    COLORREF Background() const { return ShownColour(Layout().background, COLOR_WINDOW); }
+
     GdiObject<HBRUSH> brush_;
 };
 

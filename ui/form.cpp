@@ -6,12 +6,16 @@
 #include <cassert>
 
 #include "text/code_page.h"
+#include "ui/accessible.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "ui/cursors.h"
+#include "ui/custom_control.h"
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/drag.h"
 #include "ui/guard.h"
+#include "ui/keyboard.h"
 #include "ui/open_forms.h"
 #include "ui/paint.h"
 #include "ui/runtime.h"
@@ -113,12 +117,14 @@ RECT ShownPlace(int width, int height)
 
 Form::Form(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     : layout_(layout), handlers_(std::move(handlers)), rows_(layout_.controls.size(), RowState::Waiting),
-      rowControls_(layout_.controls.size(), nullptr)
+      rowControls_(layout_.controls.size(), nullptr), accessibleName_(layout_.accessibleName)
 {
     // Making a control then adds it without allocating (Make).
     controls_.reserve(layout_.controls.size());
     for ([[maybe_unused]] const HandlerSpec& handler : handlers_)
         assert(handler.control.empty() || RowOf(handler.control) < layout_.controls.size());
+    for ([[maybe_unused]] const std::string& stop : layout_.tabOrder)
+        assert(RowOf(stop) < layout_.controls.size());
 }
 
 size_t Form::RowOf(std::string_view name) const
@@ -173,6 +179,8 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 bool Form::Create()
 {
     RegisterFormClass();
+    focusCuesShown_ = LastInputWasKeyboard();
+    highContrast_ = HighContrast();
     // Borderless and fixed in size. The system menu gives the taskbar button its close command;
     // only a form that may be minimised gets the minimise box (a minimised modal window would leave
     // the disabled windows it is modal to in front). Without WS_CLIPCHILDREN: the window keeps its
@@ -373,6 +381,25 @@ void Form::SetText(std::string_view name, std::string_view text)
     control->TextChanged();
 }
 
+std::vector<HWND> Form::TabStops() const
+{
+    std::vector<HWND> stops;
+    for (const std::string& name : layout_.tabOrder) {
+        // A control not made yet is not shown either.
+        const Control* control = rowControls_[RowOf(name)];
+        HWND window = control ? control->Window() : nullptr;
+        if (window && IsWindowVisible(window) && IsWindowEnabled(window))
+            stops.push_back(window);
+    }
+    return stops;
+}
+
+void Form::SetAccessibleName(std::string name)
+{
+    accessibleName_ = std::move(name);
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_WINDOW, CHILDID_SELF);
+}
+
 void Form::RequestDestroy()
 {
     if (window_)
@@ -437,8 +464,47 @@ void Form::PaintContent(HDC dc)
 {
     RECT client;
     GetClientRect(window_, &client);
-    FillSolid(dc, client, layout_.background);
+    FillSolid(dc, client, ShownColour(layout_.background, COLOR_WINDOW));
     PaintChildLabels(window_, dc);
+}
+
+void Form::ChangeUiState(WPARAM change)
+{
+    if (!(HIWORD(change) & UISF_HIDEFOCUS))
+        return;
+    bool shown = focusCuesShown_;
+    switch (LOWORD(change)) {
+    case UIS_CLEAR:
+        shown = true;
+        break;
+    case UIS_SET:
+        shown = false;
+        break;
+    case UIS_INITIALIZE:
+        shown = LastInputWasKeyboard();
+        break;
+    }
+    if (shown == focusCuesShown_)
+        return;
+    focusCuesShown_ = shown;
+    // Only the control with the focus draws a cue; a label's is drawn by its parent.
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) {
+        RECT rect = RectInParent(focus);
+        RedrawWindow(GetParent(focus), &rect, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+}
+
+void Form::SettingChanged(UINT message)
+{
+    // Every open form hears of the change; the first one to ask reads the system's answer.
+    ReadHighContrast();
+    if (HighContrast() == highContrast_ && message != WM_SYSCOLORCHANGE)
+        return;
+    highContrast_ = HighContrast();
+    for (const auto& control : controls_)
+        control->ColoursChanged();
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -471,6 +537,23 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DPICHANGED:
         ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_GETOBJECT:
+        if (LRESULT answer = AnswerNamedObject(window_, wParam, lParam, jv::Widen(accessibleName_)))
+            return answer;
+        break;
+    // The form keeps its focus cue state itself (Wine keeps none); the system still sees the
+    // messages, and keeps its own where it has one.
+    case WM_CHANGEUISTATE:
+    case WM_UPDATEUISTATE:
+        ChangeUiState(wParam);
+        break;
+    case WM_QUERYUISTATE:
+        return (DefWindowProcW(window_, message, wParam, lParam) & ~LRESULT(UISF_HIDEFOCUS)) |
+               (focusCuesShown_ ? 0 : UISF_HIDEFOCUS);
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        SettingChanged(message);
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
             if (!IsAutoRepeat(lParam))
@@ -519,6 +602,8 @@ Form* FindOpenForm(std::string_view name)
 
 bool TranslateFormKey(const MSG& message)
 {
+    if (TranslateNavigationKey(message))
+        return true;
     const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
     const bool altF4 = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
     if (!(escape || (altF4 && IsAutoRepeat(message.lParam))) || !message.hwnd)

@@ -55,6 +55,17 @@ public:
     std::string Text(std::string_view name) const;
     void SetText(std::string_view name, std::string_view text);
 
+    // The controls Tab visits now, in the table's tab order: those made, shown and enabled.
+    std::vector<HWND> TabStops() const;
+    // Focus cues (the focus rectangle) stay hidden until the keyboard is used in the window
+    // (WM_CHANGEUISTATE clearing UISF_HIDEFOCUS); a window opened from the keyboard shows them from
+    // the start. With the mouse alone nothing drawn changes.
+    bool FocusCuesShown() const { return focusCuesShown_; }
+
+    // What a screen reader calls the window: the table's name until changed.
+    const std::string& AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(std::string name);
+
     // Queues the destruction; the message loop carries it out.
     void RequestDestroy();
     void ShowCentred();
@@ -87,6 +98,9 @@ private:
     void LoadIcons();
     void ApplyDpi(int dpi, const RECT& suggested);
     void PaintContent(HDC dc);
+    void ChangeUiState(WPARAM change);
+    // WM_SETTINGCHANGE or WM_SYSCOLORCHANGE: high contrast or the system colours may have changed.
+    void SettingChanged(UINT message);
 
     FormSpec layout_;
     std::vector<HandlerSpec> handlers_;
@@ -98,6 +112,9 @@ private:
     mutable std::vector<Control*> rowControls_;               // by row; nullptr until made
     mutable std::vector<std::unique_ptr<Control>> controls_;  // in the order they were made
     HICON bigIcon_ = nullptr, smallIcon_ = nullptr;           // owned
+    bool focusCuesShown_ = false;
+    bool highContrast_ = false;  // whether the controls are in the system's colours
+    std::string accessibleName_;
 };
 
 // The form of a top-level window, or nullptr.

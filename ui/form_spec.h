@@ -69,6 +69,10 @@ struct ControlSpec {
     bool systemColours = false;
     int image = 0;  // picture resource id (types PX100, PX150, PX200); 0: none
     std::string toolTip;
+    // What a screen reader calls the control where its text or tool tip does not say it (a picture
+    // button, a field without a label of its own); empty: the text or tool tip.
+    std::string accessibleName;
+    bool captionInPicture = false;  // image button: its picture carries its caption (accessibleName)
     Align align = Align::Left;
     bool wordWrap = false;
     bool handCursor = false;
@@ -90,6 +94,11 @@ struct FormSpec {
     bool minimiseBox = false;  // whether the window can be minimised (to its taskbar button)
     Colour background = kMaroon;
     std::vector<ControlSpec> controls;
+    // What a screen reader calls the window (its caption stays empty).
+    std::string accessibleName;
+    // The controls Tab visits, in reading order; Shift+Tab goes the other way. Controls not shown
+    // (hidden, or on a page that is not current) are passed over.
+    std::vector<std::string> tabOrder;
 };
 
 enum class Event {

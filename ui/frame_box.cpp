@@ -1,5 +1,9 @@
 // Frame box: paints its background and optional outline, holds other controls (clipped to it)
-// and moves the window when dragged.
+// and moves the window when dragged. With high contrast on it paints in the window colours.
+#include <windows.h>
+#include <oleacc.h>
+
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "ui/custom_control.h"
 #include "ui/dpi.h"
@@ -15,13 +19,16 @@ public:
 
     bool Create(HWND parent) { return CreateWindowOf(L"JvFrameBox", parent, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0); }
 
+    // A pane without a name: its controls are what a screen reader reads.
+    AccessibleFacts Accessible() const override { return {.role = ROLE_SYSTEM_PANE, .container = true}; }
+
 private:
     void Paint(HDC dc) override
     {
         RECT client;
         GetClientRect(window_, &client);
         const ControlSpec& layout = Layout();
-        FillSolid(dc, client, layout.background);
+        FillSolid(dc, client, ShownColour(layout.background, COLOR_WINDOW));
         int width = ScaleLength(layout.outlineWidth, Dpi());
         if (width > 0) {
             // Drawn inside the rectangle, as four bands.
@@ -32,11 +39,11 @@ private:
                 {client.right - width, client.top, client.right, client.bottom},
             };
             for (const RECT& band : bands)
-                FillSolid(dc, band, layout.outlineColour);
+                FillSolid(dc, band, ShownColour(layout.outlineColour, COLOR_WINDOWTEXT));
         }
         if (layout.fill) {
             RECT inner{client.left + width, client.top + width, client.right - width, client.bottom - width};
-            FillSolid(dc, inner, *layout.fill);
+            FillSolid(dc, inner, ShownColour(*layout.fill, COLOR_WINDOW));
         }
         PaintChildLabels(window_, dc);
     }

@@ -1,14 +1,21 @@
-// Image button: a flat owner-drawn push button without border or focus rectangle, showing a
-// picture or a caption in one of six colours (normal, hover, focused), with a hand cursor and an
-// optional tool tip (added by the form).
+// Image button: a flat owner-drawn push button without border, showing a picture or a caption in
+// one of six colours (normal, hover, focused), with a hand cursor and an optional tool tip (added
+// by the form). Enter and Space click it as the mouse does; its focus rectangle shows only once
+// the keyboard is used in the window. With high contrast on it takes the system's button colours,
+// and a picture that carries its caption gives way to the caption as text.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "text/code_page.h"
 #include "ui/controls.h"
+#include "ui/contrast.h"
 #include "ui/cursors.h"
 #include "ui/fonts.h"
+#include "ui/form.h"
+#include "ui/guard.h"
 #include "ui/image.h"
+#include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
@@ -63,6 +70,16 @@ public:
 
     void TextChanged() override { InvalidateRect(window_, nullptr, FALSE); }
 
+    AccessibleFacts Accessible() const override
+    {
+        AccessibleFacts facts{.role = ROLE_SYSTEM_PUSHBUTTON,
+                              .name = Name(),
+                              .states = hover_ ? STATE_SYSTEM_HOTTRACKED : 0,
+                              .focusable = true,
+                              .defaultAction = kPressAction};
+        return facts;
+    }
+
     void ApplyDpi() override
     {
         Control::ApplyDpi();
@@ -71,13 +88,29 @@ public:
     }
 
 private:
+    // The name a screen reader reads: the table's, else the tool tip (the captions "?", "—" and "×"
+    // are symbols, their tool tips say what they do), else the caption.
+    std::wstring Name() const
+    {
+        const ControlSpec& layout = Layout();
+        if (!layout.accessibleName.empty())
+            return jv::Widen(layout.accessibleName);
+        if (!layout.toolTip.empty())
+            return jv::Widen(layout.toolTip);
+        return WindowText(window_);
+    }
+
     void Draw(const DRAWITEMSTRUCT& item)
     {
         const ControlSpec& layout = Layout();
+        const bool contrast = HighContrast();
         COLORREF text, background;
-        if (layout.systemColours) {
-            text = GetSysColor(COLOR_BTNTEXT);
-            background = GetSysColor(hover_ ? COLOR_3DLIGHT : COLOR_BTNFACE);
+        if (contrast) {
+            text = SystemColour(hover_ ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+            background = SystemColour(hover_ ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        } else if (layout.systemColours) {
+            text = SystemColour(COLOR_BTNTEXT);
+            background = SystemColour(hover_ ? COLOR_3DLIGHT : COLOR_BTNFACE);
         } else if (hover_) {
             text = layout.colours.hoverText;
             background = layout.colours.hoverBackground;
@@ -89,11 +122,16 @@ private:
             background = layout.colours.background;
         }
         FillSolid(item.hDC, item.rcItem, background);
-        if (!picture_->Empty()) {
+        if (!picture_->Empty() && !(contrast && layout.captionInPicture))
             picture_->DrawCentred(item.hDC, item.rcItem);
-            return;
-        }
-        const std::wstring caption = WindowText(window_);
+        else
+            DrawCaption(item, picture_->Empty() ? WindowText(window_) : Name(), text);
+        if ((item.itemState & ODS_FOCUS) && Owner().FocusCuesShown())
+            DrawFocusCue(item.hDC, item.rcItem, Dpi());
+    }
+
+    void DrawCaption(const DRAWITEMSTRUCT& item, const std::wstring& caption, COLORREF text)
+    {
         // The font the button was given (WM_SETFONT), which WM_GETFONT reports.
         SelectGuard font(item.hDC, reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)));
         SetBkMode(item.hDC, TRANSPARENT);
@@ -103,9 +141,20 @@ private:
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 
+    // A click that did not come from the mouse: the keyboard or a screen reader.
+    LRESULT Click()
+    {
+        return Guarded([this] {
+            Raise(Event::Clicked);
+            return LRESULT(0);
+        });
+    }
+
     static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
     {
         auto* self = reinterpret_cast<ImageButton*>(data);
+        if (message == kDefaultActionMessage)
+            return self->Click();
         switch (message) {
         case WM_SETCURSOR:
             SetCursor(HandCursor());
@@ -116,11 +165,23 @@ private:
                 TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
                 TrackMouseEvent(&track);
                 InvalidateRect(window, nullptr, FALSE);
+                NotifyClientEvent(EVENT_OBJECT_STATECHANGE, window);
             }
             break;
         case WM_MOUSELEAVE:
             self->hover_ = false;
             InvalidateRect(window, nullptr, FALSE);
+            NotifyClientEvent(EVENT_OBJECT_STATECHANGE, window);
+            break;
+        case WM_KEYDOWN:
+            // Enter clicks, once per press; Space is the button's own (it clicks on release).
+            if (wParam == VK_RETURN) {
+                return (lParam & (LPARAM(1) << 30)) ? 0 : self->Click();
+            }
+            break;
+        case WM_GETOBJECT:
+            if (LRESULT answer = AnswerControlObject(window, wParam, lParam))
+                return answer;
             break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(window, &ImageButton::Subclass, 0);

@@ -1,6 +1,10 @@
 // Page container: numbered pages without a visible tab strip; it paints what lies behind it.
+#include <windows.h>
+#include <oleacc.h>
+
 #include <vector>
 
+#include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/custom_control.h"
 #include "ui/paint.h"
@@ -29,16 +33,19 @@ public:
         if (page == current_ || page < 0 || page >= Layout().pageCount)
             return;
         current_ = page;
-        // Hide first, so two pages never show at once.
+        // Hide first, so two pages never show at once. A screen reader hears of each control that
+        // goes or comes (Wine raises no such events itself).
         for (const Member& member : members_)
-            if (member.page != page)
-                ShowWindow(member.child, SW_HIDE);
+            if (member.page != page && ShowWindow(member.child, SW_HIDE))
+                NotifyWinEvent(EVENT_OBJECT_HIDE, member.child, OBJID_WINDOW, CHILDID_SELF);
         for (const Member& member : members_)
-            if (member.page == page && member.visible)
-                ShowWindow(member.child, SW_SHOWNA);
+            if (member.page == page && member.visible && !ShowWindow(member.child, SW_SHOWNA))
+                NotifyWinEvent(EVENT_OBJECT_SHOW, member.child, OBJID_WINDOW, CHILDID_SELF);
     }
 
     int CurrentPage() const override { return current_; }
+
+    AccessibleFacts Accessible() const override { return {.role = ROLE_SYSTEM_PANE, .container = true}; }
 
 private:
     struct Member {

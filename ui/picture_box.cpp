@@ -1,4 +1,8 @@
 // Picture box: one stored picture, centred; pressing on it drags the window.
+#include <windows.h>
+#include <oleacc.h>
+
+#include "text/code_page.h"
 #include "ui/controls.h"
 #include "ui/custom_control.h"
 #include "ui/image.h"
@@ -22,6 +26,17 @@ public:
     {
         picture_ = SharedPicture(Layout().image, Dpi());
         CustomControl::ApplyDpi();
+    }
+
+    // A picture that means something (the logo) is a named graphic; one that only decorates (the
+    // icon beside a field's label) is left out.
+    AccessibleFacts Accessible() const override
+    {
+        const std::string& name = Layout().accessibleName;
+        return {.role = ROLE_SYSTEM_GRAPHIC,
+                .name = jv::Widen(name),
+                .states = STATE_SYSTEM_READONLY,
+                .listed = !name.empty()};
     }
 
 private:

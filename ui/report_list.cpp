@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "ui/accessible.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "ui/dpi.h"
 #include "ui/fonts.h"
@@ -69,9 +71,7 @@ public:
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(layout.font, Dpi())), FALSE);
         DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_FLATSB;
         SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-        SendMessageW(window, LVM_SETTEXTCOLOR, 0, layout.textColour);
-        SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, layout.background);
-        SendMessageW(window, LVM_SETBKCOLOR, 0, layout.background);
+        SetColours();
         int index = 0;
         for (const Column& column : layout.columns) {
             std::wstring title = jv::Widen(column.title);
@@ -84,7 +84,15 @@ public:
             SendMessageW(window, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&item));
             ++index;
         }
+        NameSystemControl(window, jv::Widen(layout.accessibleName));
         return true;
+    }
+
+    void ColoursChanged() override
+    {
+        // The list and its header keep the system colours they draw grid lines and headers in.
+        SendMessageW(window_, WM_SYSCOLORCHANGE, 0, 0);
+        SetColours();
     }
 
     void ApplyDpi() override
@@ -117,6 +125,14 @@ public:
     ReportRows::Store rows;
 
 private:
+    void SetColours()
+    {
+        const COLORREF background = ShownColour(Layout().background, COLOR_WINDOW);
+        SendMessageW(window_, LVM_SETTEXTCOLOR, 0, ShownColour(Layout().textColour, COLOR_WINDOWTEXT));
+        SendMessageW(window_, LVM_SETTEXTBKCOLOR, 0, background);
+        SendMessageW(window_, LVM_SETBKCOLOR, 0, background);
+    }
+
     // Columns lie side by side from the left edge: their edges are scaled, so they still meet.
     int ColumnWidth(int index) const
     {

@@ -9,6 +9,7 @@
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/guard.h"
+#include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
 
@@ -110,9 +111,7 @@ void PaintPushButton(HWND window, HDC dc)
     if (GetFocus() == window) {
         RECT focus;
         GetClientRect(window, &focus);
-        int inset = ScaleLength(3, WindowDpi(window));
-        InflateRect(&focus, -inset, -inset);
-        DrawFocusRect(dc, &focus);
+        DrawFocusCue(dc, focus, WindowDpi(window));
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "text/code_page.h"
+#include "ui/accessible.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "ui/dpi.h"
 #include "ui/fonts.h"
@@ -37,8 +40,8 @@ public:
         if (!window)
             return false;
         Attach(window);
-        SendMessageW(window, TVM_SETTEXTCOLOR, 0, layout.textColour);
-        SendMessageW(window, TVM_SETBKCOLOR, 0, layout.background);
+        SetColours();
+        NameSystemControl(window, jv::Widen(layout.accessibleName));
         if (HFONT font = SystemControlFont(Dpi()))
             SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         MakeImages();
@@ -51,6 +54,13 @@ public:
         // nullptr gives the tree its own default font back.
         SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(SystemControlFont(Dpi())), FALSE);
         MakeImages();
+    }
+
+    void ColoursChanged() override
+    {
+        // The tree keeps the system colours it draws its lines and buttons in.
+        SendMessageW(window_, WM_SYSCOLORCHANGE, 0, 0);
+        SetColours();
     }
 
     bool Reflect(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override
@@ -72,6 +82,12 @@ public:
     }
 
 private:
+    void SetColours()
+    {
+        SendMessageW(window_, TVM_SETTEXTCOLOR, 0, ShownColour(Layout().textColour, COLOR_WINDOWTEXT));
+        SendMessageW(window_, TVM_SETBKCOLOR, 0, ShownColour(Layout().background, COLOR_WINDOW));
+    }
+
     // The image strip cut into cells of the image size at the window's DPI.
     void MakeImages()
     {

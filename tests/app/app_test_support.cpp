@@ -93,6 +93,31 @@ COLORREF Pixel(HWND window, int x, int y)
     return colour;
 }
 
+std::vector<COLORREF> Snapshot(HWND window)
+{
+    UpdateWindow(window);
+    RECT rect;
+    GetClientRect(window, &rect);
+    const int width = rect.right, height = rect.bottom;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    std::vector<COLORREF> pixels(size_t(width) * size_t(height));
+    const auto* source = static_cast<const DWORD*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i)  // BGRA in memory, 0x00BBGGRR as a COLORREF
+        pixels[i] = RGB(GetRValue(source[i] >> 16), GetGValue(source[i]), GetRValue(source[i]));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
 std::string WindowText(HWND window)
 {
     wchar_t buffer[1024] = {};
@@ -120,6 +145,29 @@ void RunSoon(int delayMilliseconds, std::function<void()> action)
 {
     UINT_PTR id = SetTimer(nullptr, 0, UINT(delayMilliseconds), &Fire);
     Pending()[id] = std::move(action);
+}
+
+namespace {
+const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+}
+
+bool HaveXdotool()
+{
+    return GetFileAttributesW(kXdotool) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Xdotool(const std::wstring& arguments)
+{
+    std::wstring command = std::wstring(kXdotool) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        if (process.hThread)
+            CloseHandle(process.hThread);
+        if (process.hProcess)
+            CloseHandle(process.hProcess);
+    }
 }
 
 }  // namespace apptest

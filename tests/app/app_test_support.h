@@ -19,6 +19,8 @@ void PostClick(HWND control, int x = 3, int y = 3);
 RECT RectInParent(HWND window);
 // The colour at a point of a window's client area, once what it has to paint is painted.
 COLORREF Pixel(HWND window, int x, int y);
+// Every pixel of a window's client area, row by row, once what it has to paint is painted.
+std::vector<COLORREF> Snapshot(HWND window);
 std::string WindowText(HWND window);
 // The first node of a tree view, in document order, whose text is exactly text; nullptr if none.
 HTREEITEM FindTreeNode(HWND tree, const std::string& text);
@@ -43,5 +45,11 @@ public:
 
 // Runs action from inside whatever message loop is running after delay milliseconds.
 void RunSoon(int delayMilliseconds, std::function<void()> action);
+
+// Real key input on the X display Wine draws on, through the Unix program xdotool: whether it is
+// installed, and running it with arguments ("key Tab", "keydown Escape"). Wine starts a Unix
+// program without a handle to wait on: the caller waits by pumping.
+bool HaveXdotool();
+void Xdotool(const std::wstring& arguments);
 
 }  // namespace apptest

@@ -220,27 +220,9 @@ TEST_F(Closing, AHeldKeyClosesOneWindowOnly)
     EXPECT_FALSE(IsWindow(window));
 }
 
-// The Unix program that holds a key down on the X display Wine draws on, when it is there.
-const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
-
-void Xdotool(const std::wstring& arguments)
-{
-    std::wstring command = std::wstring(kXdotool) + L" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    // Wine starts a Unix program without a handle to wait on: the caller waits by pumping.
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        if (process.hThread)
-            CloseHandle(process.hThread);
-        if (process.hProcess)
-            CloseHandle(process.hProcess);
-    }
-}
-
 TEST_F(Closing, ARealHeldEscClosesThePlayerWindowAndNothingElse)
 {
-    if (GetFileAttributesW(kXdotool) == INVALID_FILE_ATTRIBUTES)
+    if (!apptest::HaveXdotool())
         GTEST_SKIP() << "xdotool is not installed: no way to hold a real key";
     ui::Form* player = OpenPlayer();
     ASSERT_NE(player, nullptr);
@@ -252,9 +234,9 @@ TEST_F(Closing, ARealHeldEscClosesThePlayerWindowAndNothingElse)
     Pump(100);
     ASSERT_EQ(GetForegroundWindow(), player->Window()) << "the key would go elsewhere";
     // Longer than the display's delay before auto-repeat begins, so repeats do arrive.
-    Xdotool(L"keydown Escape");
+    apptest::Xdotool(L"keydown Escape");
     Pump(1500);
-    Xdotool(L"keyup Escape");
+    apptest::Xdotool(L"keyup Escape");
     Pump(300);
     EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
     EXPECT_TRUE(MainWindowBack());

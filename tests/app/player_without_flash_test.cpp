@@ -146,6 +146,31 @@ TEST_F(PlayerWithoutFlash, SaysWhyAndTheButtonOpensTheEncodedAddress)
     EXPECT_TRUE(shell.urls.empty());
 }
 
+// From the keyboard: Enter on the start button leaves the focus on the way on, where a screen
+// reader reads it, and Tab takes the button in its place in the window's order.
+TEST_F(PlayerWithoutFlash, TheKeyboardFocusMovesOnToTheBrowserButton)
+{
+    ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Unregister());
+    ui::Form* player = app::OpenPlayerWindow();
+    ASSERT_NE(player, nullptr);
+    player->SetText(pc::kAddressLabel, "http://127.0.0.1/movies/101.swf");
+    HWND start = player->Find(pc::kStartButton), button = player->Find(pc::kBrowserButton);
+    const auto press = [](WPARAM key) {
+        HWND focus = GetFocus();
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, LPARAM(0xC0000001));
+        Pump(20);
+    };
+    SetFocus(start);
+    press(VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(start));
+    EXPECT_EQ(GetFocus(), button);
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), player->Find(pc::kCloseButton));
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), button) << "the hidden start button is passed over";
+}
+
 TEST_F(PlayerWithoutFlash, WithTheControlNothingOfItAppears)
 {
     ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Register());

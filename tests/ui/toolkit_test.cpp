@@ -12,6 +12,7 @@
 #include "tests/support/message_pump.h"
 #include "tests/support/stand_in_tree.h"
 #include "text/code_page.h"
+#include "ui/control.h"
 #include "ui/dpi_windows.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -467,6 +468,41 @@ int exitCalls = 0;
 void CountExit()
 {
     ++exitCalls;
+}
+
+TEST_F(Toolkit, TabPassesOverWhatIsHiddenOrDisabledAndReachesAPageMadeLater)
+{
+    ui::FormSpec layout = Sample();
+    layout.tabOrder = {"按钮", "列表", "输入", "隐藏"};
+    ui::Form* form = ui::Form::Load(layout, {});
+    ASSERT_NE(form, nullptr);
+    SetFocus(form->Window());
+    auto tab = [&] {
+        // With nothing focused (a disabled control loses the focus) keys go to the active window as
+        // system keys.
+        if (HWND focus = GetFocus())
+            PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+        else
+            PostMessageW(GetActiveWindow(), WM_SYSKEYDOWN, VK_TAB, 1);
+        Pump(5);
+        ui::Control* control = ui::ControlFromWindow(GetFocus());
+        return control ? control->Layout().name : std::string("?");
+    };
+    // The cues stay hidden until the keyboard is used, as the form answers the system.
+    EXPECT_TRUE(SendMessageW(form->Window(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    EXPECT_EQ(tab(), "按钮");
+    EXPECT_FALSE(SendMessageW(form->Window(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    EXPECT_EQ(tab(), "列表");  // page 0's; 输入 waits on page 1, not made yet
+    EXPECT_EQ(tab(), "按钮");
+    EnableWindow(form->Find("按钮"), FALSE);
+    EXPECT_EQ(tab(), "列表");
+    EXPECT_EQ(tab(), "列表");
+    EnableWindow(form->Find("按钮"), TRUE);
+    // The focus leaves with page 0's list: Tab starts again from the first stop.
+    form->SelectPage("页", 1);
+    EXPECT_EQ(tab(), "按钮");
+    EXPECT_EQ(tab(), "输入");
+    EXPECT_EQ(tab(), "按钮") << "the hidden label is never a stop";
 }
 
 TEST(ExitRoutines, RegisteringTwiceRunsOnceAndOnlyOnce)

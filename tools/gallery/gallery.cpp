@@ -1,9 +1,11 @@
 // Opens one view of the program for a screenshot: MainWindow on page 1 ("main"), on the
 // tutorial page ("tutorials"; with the catalog of the build's server loaded and a category
 // listed when the server answers), with the about or login window over it ("about", "login"),
-// or with the coming-soon notice up ("notice").
+// with the coming-soon notice up ("notice"), on page 1 after six presses of Tab, its focus cue on
+// the sixth stop ("keyboard"), or the tutorial page in high contrast, a black scheme standing in
+// for the system's ("contrast").
 // Ends on Esc like the program.
-//   usage: gallery.exe main|tutorials|about|login|notice
+//   usage: gallery.exe main|tutorials|about|login|notice|keyboard|contrast
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,6 +15,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/shell_services.h"
+#include "ui/contrast.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 
@@ -40,6 +43,32 @@ void CALLBACK ShowCategory(HWND, UINT, UINT_PTR id, DWORD)
     SetFocus(list);
 }
 
+// The colours of the system's black high-contrast scheme.
+COLORREF HighContrastBlack(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW:
+    case COLOR_BTNFACE:
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT:
+        return RGB(255, 255, 255);
+    case COLOR_HIGHLIGHT:
+        return RGB(26, 235, 255);
+    case COLOR_HOTLIGHT:
+        return RGB(255, 255, 0);
+    case COLOR_GRAYTEXT:
+        return RGB(63, 242, 63);
+    }
+    return GetSysColor(index);
+}
+
+bool On()
+{
+    return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
@@ -50,9 +79,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
     ui::Form* main = app::LoadMainWindow();
     if (!main)
         return 1;
-    if (view == "tutorials") {
+    if (view == "contrast") {
+        // What the system does when high contrast is switched on.
+        ui::ReplaceContrastQueries(&On, &HighContrastBlack);
+        SendMessageW(main->Window(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    }
+    if (view == "tutorials" || view == "contrast") {
         main->Dispatch("PS教程", ui::Event::Clicked);
         SetTimer(nullptr, 0, 1500, &ShowCategory);
+    } else if (view == "keyboard") {
+        SetFocus(main->Window());
+        for (int press = 0; press < 6; ++press)
+            PostMessageW(main->Window(), WM_KEYDOWN, VK_TAB, 1);
     } else if (view == "about")
         ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers());
     else if (view == "login")

@@ -1,0 +1,620 @@
+#include "ui/accessible.h"
+
+#include <ole2.h>
+#include <oleacc.h>
+#include <commctrl.h>
+
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+const UINT kDefaultActionMessage = RegisterWindowMessageW(L"JvDefaultAction");
+
+namespace {
+
+// oleacc's functions, loaded on the first request and kept for the process: the objects handed
+// out stay callable for as long as a screen reader holds them.
+struct Oleacc {
+    LRESULT(WINAPI* lresultFromObject)(REFIID, WPARAM, LPUNKNOWN) = nullptr;
+    HRESULT(WINAPI* createStdAccessibleObject)(HWND, LONG, REFIID, void**) = nullptr;
+    HRESULT(WINAPI* accessibleObjectFromWindow)(HWND, DWORD, REFIID, void**) = nullptr;
+
+    bool Ready() const { return lresultFromObject && createStdAccessibleObject && accessibleObjectFromWindow; }
+};
+
+template <typename Function>
+void Load(HMODULE module, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const Oleacc& Library()
+{
+    static const Oleacc library = [] {
+        Oleacc loaded;
+        if (HMODULE module = LoadLibraryW(L"oleacc.dll")) {
+            Load(module, "LresultFromObject", loaded.lresultFromObject);
+            Load(module, "CreateStdAccessibleObject", loaded.createStdAccessibleObject);
+            Load(module, "AccessibleObjectFromWindow", loaded.accessibleObjectFromWindow);
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+// Handing an object out marshals it, which needs COM on the thread: started on the first request
+// and kept for the thread's life, as the objects outlive any one request.
+bool ComReady()
+{
+    thread_local const bool ready = [] {
+        HRESULT result = CoInitialize(nullptr);
+        return SUCCEEDED(result) || result == RPC_E_CHANGED_MODE;
+    }();
+    return ready;
+}
+
+bool SameWindow(HWND a, HWND b)
+{
+    return a && b && HandleToULong(a) == HandleToULong(b);
+}
+
+bool IsSelf(const VARIANT& child)
+{
+    return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF);
+}
+
+// No exception leaves a COM method: a failure (out of memory) is an error result.
+template <typename Body>
+HRESULT Safe(Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT Text(const std::wstring& text, BSTR* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (text.empty())
+        return S_FALSE;
+    *out = SysAllocStringLen(text.data(), UINT(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT Empty(VARIANT* out)
+{
+    if (!out)
+        return E_POINTER;
+    VariantInit(out);
+    return S_FALSE;
+}
+
+long WindowStates(HWND window, bool focusable)
+{
+    long states = 0;
+    if (!IsWindowVisible(window))
+        states |= STATE_SYSTEM_INVISIBLE;
+    if (!IsWindowEnabled(window))
+        states |= STATE_SYSTEM_UNAVAILABLE;
+    if (focusable) {
+        states |= STATE_SYSTEM_FOCUSABLE;
+        if (SameWindow(GetFocus(), window))
+            states |= STATE_SYSTEM_FOCUSED;
+    }
+    return states;
+}
+
+// IUnknown, IDispatch (no type information: clients call IAccessible directly) and IOleWindow,
+// shared by both kinds of object.
+class AccessibleBase : public IAccessible, public IOleWindow {
+public:
+    explicit AccessibleBase(HWND window) : window_(window) { }
+    virtual ~AccessibleBase() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible))
+            *out = static_cast<IAccessible*>(this);
+        else if (iid == __uuidof(IOleWindow))
+            *out = static_cast<IOleWindow*>(this);
+        else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return ULONG(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override
+    {
+        if (!window)
+            return E_POINTER;
+        *window = window_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+protected:
+    HWND window_;
+
+private:
+    LONG references_ = 1;
+};
+
+// A drawn control: what its Control says, read afresh on every call; once the window is gone the
+// object answers that it is disconnected.
+class ControlAccessible final : public AccessibleBase {
+public:
+    using AccessibleBase::AccessibleBase;
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
+    {
+        return Safe([&] {
+            if (!parent)
+                return E_POINTER;
+            *parent = nullptr;
+            if (!Facts())
+                return RPC_E_DISCONNECTED;
+            // The client area's parent is the window's own object, as for the system's controls.
+            return Library().accessibleObjectFromWindow(window_, DWORD(OBJID_WINDOW), IID_IDispatch,
+                                                        reinterpret_cast<void**>(parent));
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
+    {
+        return Safe([&] {
+            if (!count)
+                return E_POINTER;
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            *count = long(Children(*facts).size());
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return Safe([&] {
+            if (!object)
+                return E_POINTER;
+            *object = nullptr;
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            std::vector<HWND> children = Children(*facts);
+            if (child.vt != VT_I4 || child.lVal < 1 || size_t(child.lVal) > children.size())
+                return E_INVALIDARG;
+            return ChildObject(children[size_t(child.lVal) - 1], object);
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return Safe([&] {
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            return IsSelf(child) ? Text(facts->name, name) : E_INVALIDARG;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR* value) override { return Text({}, value); }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* description) override { return Text({}, description); }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        return Safe([&] {
+            if (!role)
+                return E_POINTER;
+            VariantInit(role);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(child))
+                return E_INVALIDARG;
+            role->vt = VT_I4;
+            role->lVal = facts->role;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        return Safe([&] {
+            if (!state)
+                return E_POINTER;
+            VariantInit(state);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(child))
+                return E_INVALIDARG;
+            state->vt = VT_I4;
+            state->lVal = facts->states | WindowStates(window_, facts->focusable);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override { return Text({}, help); }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override
+    {
+        if (file)
+            *file = nullptr;
+        if (topic)
+            *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* shortcut) override { return Text({}, shortcut); }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
+    {
+        return Safe([&] {
+            if (!focus)
+                return E_POINTER;
+            VariantInit(focus);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            HWND focused = GetFocus();
+            if (SameWindow(focused, window_)) {
+                focus->vt = VT_I4;
+                focus->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            for (HWND child : Children(*facts))
+                if (SameWindow(focused, child) || IsChild(child, focused)) {
+                    IDispatch* object = nullptr;
+                    HRESULT result = ChildObject(child, &object);
+                    if (SUCCEEDED(result)) {
+                        focus->vt = VT_DISPATCH;
+                        focus->pdispVal = object;
+                    }
+                    return result;
+                }
+            return S_FALSE;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override { return Empty(selection); }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return Safe([&] {
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            return IsSelf(child) ? Text(facts->defaultAction, action) : E_INVALIDARG;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    {
+        return Safe([&] {
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(child))
+                return E_INVALIDARG;
+            if (flags != SELFLAG_TAKEFOCUS || !facts->focusable)
+                return DISP_E_MEMBERNOTFOUND;
+            SetFocus(window_);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    {
+        if (!left || !top || !width || !height)
+            return E_POINTER;
+        if (!IsSelf(child))
+            return E_INVALIDARG;
+        RECT rect;
+        if (!IsWindow(window_) || !GetWindowRect(window_, &rect))
+            return RPC_E_DISCONNECTED;
+        *left = rect.left;
+        *top = rect.top;
+        *width = rect.right - rect.left;
+        *height = rect.bottom - rect.top;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return Safe([&] {
+            if (!end)
+                return E_POINTER;
+            VariantInit(end);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(start) || (direction != NAVDIR_FIRSTCHILD && direction != NAVDIR_LASTCHILD))
+                return S_FALSE;
+            std::vector<HWND> children = Children(*facts);
+            if (children.empty())
+                return S_FALSE;
+            IDispatch* object = nullptr;
+            HRESULT result = ChildObject(direction == NAVDIR_FIRSTCHILD ? children.front() : children.back(), &object);
+            if (SUCCEEDED(result)) {
+                end->vt = VT_DISPATCH;
+                end->pdispVal = object;
+            }
+            return result;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override
+    {
+        return Safe([&] {
+            if (!hit)
+                return E_POINTER;
+            VariantInit(hit);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            const POINT point{x, y};
+            RECT rect;
+            if (!GetWindowRect(window_, &rect) || !PtInRect(&rect, point))
+                return S_FALSE;
+            // Children in the z-order, the topmost first.
+            for (HWND child : Children(*facts)) {
+                RECT childRect;
+                if (IsWindowVisible(child) && GetWindowRect(child, &childRect) && PtInRect(&childRect, point)) {
+                    IDispatch* object = nullptr;
+                    HRESULT result = ChildObject(child, &object);
+                    if (SUCCEEDED(result)) {
+                        hit->vt = VT_DISPATCH;
+                        hit->pdispVal = object;
+                    }
+                    return result;
+                }
+            }
+            hit->vt = VT_I4;
+            hit->lVal = CHILDID_SELF;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        return Safe([&] {
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(child))
+                return E_INVALIDARG;
+            if (facts->defaultAction.empty())
+                return DISP_E_MEMBERNOTFOUND;
+            if (!IsWindowVisible(window_) || !IsWindowEnabled(window_))
+                return E_FAIL;
+            return PostMessageW(window_, kDefaultActionMessage, 0, 0) ? S_OK : E_FAIL;
+        });
+    }
+
+private:
+    std::optional<AccessibleFacts> Facts() const
+    {
+        Control* control = IsWindow(window_) ? ControlFromWindow(window_) : nullptr;
+        if (!control)
+            return std::nullopt;
+        return control->Accessible();
+    }
+
+    // The child windows a container lists, in the z-order: the system's own windows and every
+    // drawn control but decoration.
+    std::vector<HWND> Children(const AccessibleFacts& facts) const
+    {
+        std::vector<HWND> children;
+        if (!facts.container)
+            return children;
+        for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            Control* control = ControlFromWindow(child);
+            if (!control || control->Accessible().listed)
+                children.push_back(child);
+        }
+        return children;
+    }
+
+    static HRESULT ChildObject(HWND child, IDispatch** object)
+    {
+        return Library().accessibleObjectFromWindow(child, DWORD(OBJID_WINDOW), IID_IDispatch,
+                                                    reinterpret_cast<void**>(object));
+    }
+};
+
+// The system's object for a window, under a name of the program's. Everything else is the system's
+// answer; where the system has none (Wine's window objects answer nothing), the role and state
+// come from the window.
+class NamedAccessible final : public AccessibleBase {
+public:
+    NamedAccessible(HWND window, LONG objectId, IAccessible* system, std::wstring name)
+        : AccessibleBase(window), objectId_(objectId), system_(system), name_(std::move(name))
+    { }
+    ~NamedAccessible() override { system_->Release(); }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return system_->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return system_->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return system_->get_accChild(child, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        if (IsSelf(child))
+            return Safe([&] { return Text(name_, name); });
+        return system_->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return system_->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
+    {
+        return system_->get_accDescription(child, description);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        HRESULT result = system_->get_accRole(child, role);
+        if (FAILED(result) && result != E_INVALIDARG && IsSelf(child) && role) {
+            role->vt = VT_I4;
+            role->lVal = objectId_ == OBJID_WINDOW ? ROLE_SYSTEM_WINDOW : ROLE_SYSTEM_CLIENT;
+            return S_OK;
+        }
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        HRESULT result = system_->get_accState(child, state);
+        if (!IsSelf(child) || !state || result == E_INVALIDARG)
+            return result;
+        // Shown and enabled as the window is (Wine's objects leave both out, or answer nothing).
+        const long window = WindowStates(window_, true);
+        if (FAILED(result)) {
+            state->vt = VT_I4;
+            state->lVal = window;
+            return S_OK;
+        }
+        if (state->vt == VT_I4)
+            state->lVal |= window & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE);
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return system_->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
+    {
+        return system_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
+    {
+        return system_->get_accKeyboardShortcut(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return system_->get_accFocus(focus); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override
+    {
+        return system_->get_accSelection(selection);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        return system_->get_accDefaultAction(child, action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return system_->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    {
+        return system_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return system_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override
+    {
+        return system_->accHitTest(x, y, hit);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return system_->accDoDefaultAction(child); }
+
+private:
+    LONG objectId_;
+    IAccessible* system_;  // owned: one reference
+    std::wstring name_;
+};
+
+LONG ObjectId(LPARAM lParam)
+{
+    return LONG(DWORD(lParam));
+}
+
+// Hands the object to the caller of WM_GETOBJECT and drops this side's reference; 0 when it
+// could not be handed out (the system then answers).
+LRESULT HandOut(AccessibleBase* object, WPARAM wParam)
+{
+    LRESULT result = Library().lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+    object->Release();
+    return result > 0 ? result : 0;
+}
+
+constexpr UINT_PTR kNameSubclass = 0x4A56;  // "JV"
+
+LRESULT CALLBACK NamedSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* name = reinterpret_cast<std::wstring*>(data);
+    if (message == WM_GETOBJECT) {
+        if (LRESULT answer = AnswerNamedObject(window, wParam, lParam, *name))
+            return answer;
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &NamedSubclass, kNameSubclass);
+        delete name;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT AnswerControlObject(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (ObjectId(lParam) != OBJID_CLIENT || !ControlFromWindow(window) || !Library().Ready() || !ComReady())
+        return 0;
+    auto* object = new (std::nothrow) ControlAccessible(window);
+    return object ? HandOut(object, wParam) : 0;
+}
+
+LRESULT AnswerNamedObject(HWND window, WPARAM wParam, LPARAM lParam, const std::wstring& name)
+{
+    const LONG id = ObjectId(lParam);
+    const bool topLevel = !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+    if (name.empty() || !(id == OBJID_CLIENT || (id == OBJID_WINDOW && topLevel)) || !Library().Ready() || !ComReady())
+        return 0;
+    IAccessible* system = nullptr;
+    if (FAILED(Library().createStdAccessibleObject(window, id, __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&system))) ||
+        !system)
+        return 0;
+    auto* object = new (std::nothrow) NamedAccessible(window, id, system, name);
+    if (!object) {
+        system->Release();
+        return 0;
+    }
+    return HandOut(object, wParam);
+}
+
+void NameSystemControl(HWND window, std::wstring name)
+{
+    if (!window || name.empty())
+        return;
+    auto* kept = new std::wstring(std::move(name));  // owned by the subclass: freed with the window
+    if (!SetWindowSubclass(window, &NamedSubclass, kNameSubclass, reinterpret_cast<DWORD_PTR>(kept)))
+        delete kept;
+}
+
+void NotifyClientEvent(DWORD event, HWND window)
+{
+    if (window)
+        NotifyWinEvent(event, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+}  // namespace ui
