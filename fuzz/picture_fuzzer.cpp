@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     int headerWidth = 0, headerHeight = 0;
     if (!ui::PictureSize(data + 2, size - 2, headerWidth, headerHeight) || pixels.width != headerWidth ||
-        pixels.height != headerHeight ||
-        pixels.values.size() != std::size_t(headerWidth) * std::size_t(headerHeight))
+        pixels.height != headerHeight || pixels.values.size() != std::size_t(headerWidth) * std::size_t(headerHeight))
         std::abort();
     const ui::Pixels scaled = ui::Resample(pixels, width, height);
     if (scaled.values.size() != std::size_t(width) * std::size_t(height))
