@@ -150,7 +150,7 @@ void CALLBACK UsePlayer(HWND, UINT, UINT_PTR id, DWORD)
     ui::RegisterExitRoutine(&Report);
     ui::Form* main = ui::FindOpenForm(app::kMainWindow);
     seen["main_window"] = main != nullptr;
-    jv::FlashPlayer* player = app::Player;
+    jv::FlashPlayer* player = app::Player.get();
     seen["player"] = player != nullptr;
     if (!main || !player)
         return;  // the parent sees the program never end
