@@ -48,27 +48,6 @@ void Write(IUnknown* object, const wchar_t* name, const Variant& value)
     automation::PutProperty(DispatchOf(object).Get(), member, value);
 }
 
-Variant Real(double value)
-{
-    Variant real;
-    VARIANT* slot = real.Receive();
-    slot->vt = VT_R8;
-    slot->dblVal = value;
-    return real;
-}
-
-Variant Object(IDispatch* object)
-{
-    Variant held;
-    VARIANT* slot = held.Receive();
-    slot->vt = VT_DISPATCH;
-    slot->pdispVal = object;
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    return held;
-}
-
 std::string AsText(const Variant& value)
 {
     return automation::VariantToText(value.Get());
@@ -276,7 +255,7 @@ void FlashPlayer::TCallLabel(const std::string& target, const std::string& label
 
 void FlashPlayer::TSetPropertyNum(const std::string& target, int property, double value)
 {
-    Variant a = Variant::Text(target), b = Variant::Int(property), c = Real(value);
+    Variant a = Variant::Text(target), b = Variant::Int(property), c = Variant::Real(value);
     Call(AutomationObject(), L"TSetPropertyNum", {&a, &b, &c});
 }
 
@@ -316,7 +295,7 @@ void FlashPlayer::SetReturnValue(const std::string& value)
 
 void FlashPlayer::SetInlineData(IDispatch* data)
 {
-    Variant a = Object(data);
+    Variant a = Variant::Object(data);
     Call(AutomationObject(), L"SetInlineData", {&a});
 }
 

@@ -13,7 +13,6 @@
 namespace jv::fake {
 namespace {
 
-constexpr CLSID kFlashClsid = {0xd27cdb6e, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr wchar_t kWindowClass[] = L"JvFakeFlashWindow";
 
 std::atomic<LONG> liveControls{0};
