@@ -1,6 +1,7 @@
 // Reading a generated catalog of 10,000 entries in 100 categories: the tree, then every node's
 // rows, as a full pass of the tree and list would; and the keyword search's part after the
-// extraction of the sections, for a keyword every entry holds and one none does.
+// extraction of the sections, for a keyword every entry holds and one none does. Making the same
+// catalog from a spreadsheet's CSV export with the catalog maker, and the reverse.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -8,6 +9,8 @@
 
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
+#include "tools/catalog_make/catalog_maker.h"
+#include "tools/catalog_make/catalog_to_csv.h"
 
 namespace {
 
@@ -110,8 +113,37 @@ void BM_SearchRowCells(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(pieces.size());
 }
 
+// The generated catalog as the maker's CSV (UTF-8), then read and made into a document again: the
+// whole of what catalog_make does between reading the file and writing one.
+void BM_MakeCatalogFromCsv(benchmark::State& state)
+{
+    static const std::string csv = CatalogToCsv(Catalog().text).csv;
+    MadeCatalog made;
+    for (auto _ : state) {
+        made = MakeCatalog(ReadCsv(csv), 0);
+        benchmark::DoNotOptimize(made.document.data());
+    }
+    state.counters["tutorials"] = made.tutorials;
+    state.counters["refusals"] = static_cast<double>(made.refusals.size());
+    state.SetLabel(std::to_string(csv.size()) + " CSV bytes to " + std::to_string(made.document.size()) +
+                   " document bytes");
+}
+
+void BM_CatalogToCsv(benchmark::State& state)
+{
+    std::size_t notes = 0;
+    for (auto _ : state) {
+        const CatalogCsv csv = CatalogToCsv(Catalog().text);
+        notes = csv.notes.size();
+        benchmark::DoNotOptimize(csv.csv.data());
+    }
+    state.counters["notes"] = static_cast<double>(notes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MakeCatalogFromCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogToCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchEntryPieces, every_entry, "课");
 BENCHMARK_CAPTURE(BM_SearchEntryPieces, none, "无此教程");
 BENCHMARK(BM_SearchRowCells);

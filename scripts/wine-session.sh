@@ -9,7 +9,8 @@
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
 #   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
 #                                      desktop process (what the session does for each build)
-#   demo_server_start ROOT             the demo catalog server on loopback port 80
+#   demo_server_start ROOT             the demo catalog server on loopback port 80, serving the
+#                                      demo catalog the native build makes (built here first)
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
 
@@ -49,10 +50,12 @@ ws_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n=${DISPLAY:-}
+  local n=${DISPLAY:-} free
   n=${n#:}
   if [ -z "$n" ]; then
-    for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+    # Never another run's display: tests focus windows and send real keys there.
+    for free in $(seq 90 599); do [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ] || { n=$free; break; }; done
+    [ -n "$n" ] || { echo "wine-session: no free X display number" >&2; return 1; }
   fi
   (ws_bare_fds exec Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp) >/dev/null 2>&1 &
   WS_XVFB_PID=$!
@@ -100,12 +103,17 @@ wine_prefix_warm() {
   (ws_bare_fds "$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 }
 
-# The demo catalog server on 127.0.0.1:80, where the build's default server setting points
-# (tools/demo holds its catalog and version documents). A server already there is used as it is.
+# The demo catalog server on 127.0.0.1:80, where the build's default server setting points. It
+# serves the demo catalog that the native build makes from tools/demo/catalog.csv (catalog_make is
+# a native program), and tools/demo's version document. A server already there is used as it is.
 demo_server_start() {
-  local root=$1
+  local root=$1 catalog=$1/build/native/tools/demo/config.html
   (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0
-  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80) &
+  if ! (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target demo_catalog >/dev/null); then
+    echo "wine-session: the demo catalog could not be made (cmake --build --preset native --target demo_catalog)" >&2
+    return 1
+  fi
+  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80 --catalog "$catalog") &
   WS_DEMO_PID=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "wine-session: the demo server did not start on port 80" >&2

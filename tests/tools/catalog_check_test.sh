@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs the catalog checker over the demo catalog and the fixtures and checks exit status and output.
-#   usage: catalog_check_test.sh CATALOG_CHECK FIXTURE_DIR DEMO_DIR
+#   usage: catalog_check_test.sh CATALOG_CHECK FIXTURE_DIR DEMO_DIR (the build's, with the made config.html)
 set -u
 check=$1 fixtures=$2 demo=$3
 failures=0
@@ -26,7 +26,7 @@ expect 0 "$demo/config.html" \
   '      "工具箱"' \
   '1 | "光影效果" | 官方 | "503"' \
   '3 | "画笔与橡皮擦" | 网友 | "103"' \
-  '"101" -> "http://127.0.0.1:8080/movies/101.swf"' \
+  '"101" -> "http://127.0.0.1/movies/101.swf"' \
   'No warnings.'
 
 expect 1 "$fixtures/fragile-entries.html" \
