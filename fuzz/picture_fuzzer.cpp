@@ -21,9 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ui::Pixels scaled = ui::Resample(pixels, width, height);
     if (scaled.values.size() != std::size_t(width) * std::size_t(height))
         std::abort();
-    for (std::uint32_t p : scaled.values)
-        for (int c = 0; c < 3; ++c)
-            if (((p >> (8 * c)) & 0xFF) > (p >> 24))
-                std::abort();  // premultiplied: no colour above its alpha
+    // Premultiplied pixels (no colour above its alpha), as the packer stores them, stay so.
+    const auto premultiplied = [](const ui::Pixels& picture) {
+        for (std::uint32_t p : picture.values)
+            for (int c = 0; c < 3; ++c)
+                if (((p >> (8 * c)) & 0xFF) > (p >> 24))
+                    return false;
+        return true;
+    };
+    if (premultiplied(pixels) && !premultiplied(scaled))
+        std::abort();
     return 0;
 }
