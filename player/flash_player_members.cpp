@@ -15,9 +15,8 @@ using Arguments = std::initializer_list<const Variant*>;
 ComPtr<IDispatch> DispatchOf(IUnknown* object)
 {
     ComPtr<IDispatch> dispatch;
-    if (object != nullptr) {
+    if (object != nullptr)
         object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Receive()));
-    }
     return dispatch;
 }
 
@@ -26,9 +25,8 @@ Variant Call(IUnknown* object, const wchar_t* name, Arguments arguments = {})
 {
     Variant result;
     automation::Member member(name);
-    if (FAILED(automation::CallMethod(DispatchOf(object).Get(), member, &result, arguments))) {
+    if (FAILED(automation::CallMethod(DispatchOf(object).Get(), member, &result, arguments)))
         return Variant();
-    }
     return result;
 }
 
@@ -36,9 +34,8 @@ Variant Read(IUnknown* object, const wchar_t* name, Arguments arguments = {})
 {
     Variant result;
     automation::Member member(name);
-    if (FAILED(automation::GetProperty(DispatchOf(object).Get(), member, &result, arguments))) {
+    if (FAILED(automation::GetProperty(DispatchOf(object).Get(), member, &result, arguments)))
         return Variant();
-    }
     return result;
 }
 
@@ -70,27 +67,24 @@ bool AsBool(const Variant& value)
 std::string TextProperty(IUnknown* object, const wchar_t* name, const std::optional<std::string>& value)
 {
     Variant given = Variant::Text(value.value_or(std::string()));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsText(Read(object, name, {&given}));
 }
 
 int IntProperty(IUnknown* object, const wchar_t* name, std::optional<int> value)
 {
     Variant given = Variant::Int(value.value_or(0));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsInt(Read(object, name, {&given}));
 }
 
 bool BoolProperty(IUnknown* object, const wchar_t* name, std::optional<bool> value)
 {
     Variant given = Variant::Bool(value.value_or(false));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsBool(Read(object, name, {&given}));
 }
 
@@ -99,9 +93,8 @@ bool BoolProperty(IUnknown* object, const wchar_t* name, std::optional<bool> val
 std::string FlashPlayer::Movie(std::optional<std::string> value)
 {
     // The one property read without an argument.
-    if (value) {
+    if (value)
         Write(AutomationObject(), L"Movie", Variant::Text(*value));
-    }
     return AsText(Read(AutomationObject(), L"Movie"));
 }
 

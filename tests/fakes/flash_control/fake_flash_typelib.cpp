@@ -66,9 +66,8 @@ FakeFlashTypes* Build(bool eventResults)
 #else
     SYSKIND kind = SYS_WIN32;
 #endif
-    if (FAILED(CreateTypeLib2(kind, L"fake_flash.tlb", &library))) {
+    if (FAILED(CreateTypeLib2(kind, L"fake_flash.tlb", &library)))
         return nullptr;
-    }
     library->SetGuid(kLibraryId);
     library->SetName(const_cast<LPOLESTR>(L"FakeFlashLib"));
 
@@ -78,9 +77,8 @@ FakeFlashTypes* Build(bool eventResults)
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"IFakeShockwaveFlash"), TKIND_DISPATCH, &automation);
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"FakeShockwaveFlashEvents"), TKIND_DISPATCH, &events);
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"FakeShockwaveFlash"), TKIND_COCLASS, &coclass);
-    if (automation == nullptr || events == nullptr || coclass == nullptr) {
+    if (automation == nullptr || events == nullptr || coclass == nullptr)
         return nullptr;
-    }
     automation->SetGuid(kDiidFakeFlash);
     events->SetGuid(kDiidFakeFlashEvents);
     coclass->SetGuid(kFlashClsid);
@@ -113,9 +111,8 @@ const FakeFlashTypes* GetFakeFlashTypes(bool eventResults)
     static FakeFlashTypes* withResults = nullptr;
     static FakeFlashTypes* withoutResults = nullptr;
     FakeFlashTypes*& slot = eventResults ? withResults : withoutResults;
-    if (slot == nullptr) {
+    if (slot == nullptr)
         slot = Build(eventResults);
-    }
     return slot;
 }
 
