@@ -43,4 +43,9 @@ void PlayerMovie(const std::string& address)
         Player->Movie(address);
 }
 
+bool PlayerHasControl()
+{
+    return Player && Player->HasControl();
+}
+
 }  // namespace app

@@ -34,5 +34,7 @@ void PlayerCreate(HWND window, int x, int y, int width, int height, int border);
 void PlayerMove(int x, int y, int width, int height);
 void PlayerBackgroundColor(int colour);
 void PlayerMovie(const std::string& address);
+// Whether the latest PlayerCreate gave a control to play in (see FlashPlayer::HasControl).
+bool PlayerHasControl();
 
 }  // namespace app

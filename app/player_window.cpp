@@ -4,7 +4,10 @@
 
 #include "app/main_window.h"
 #include "app/player_slot.h"
+#include "app/shell_services.h"
+#include "app/site.h"
 #include "app/skin.h"
+#include "app/web_player_link.h"
 #include "ui/dpi.h"
 #include "ui/form.h"
 
@@ -39,6 +42,24 @@ ui::FormSpec MakePlayerWindowForm()
                  .handCursor = true});
     c.push_back(WhiteLabel(kTitle, kAdCover, {5, 0, 70, 24}, "正在播放：", {14}));
     c.push_back(TitleButton(kCloseButton, kAdCover, {965, 0, 30, 25}, "×", "关闭窗口", 16, kRed));
+    // Where there is no Flash control: a note and a way on, centred together on the large box.
+    c.push_back({.name = kNoControlNote,
+                 .kind = Kind::Label,
+                 .parent = kAdCover,
+                 .rect = {150, 234, 700, 28},
+                 .font = {16},
+                 .textColour = ui::kWhite,
+                 .align = ui::Align::Center,
+                 .visible = false});
+    c.push_back({.name = kBrowserButton,
+                 .kind = Kind::ImageButton,
+                 .parent = kAdCover,
+                 .rect = {430, 278, 140, 36},
+                 .text = "在浏览器中播放",
+                 .font = {14},
+                 .colours = {kLightGrey, ui::kMaroon, ui::kWhite, kRed, kLightGrey, ui::kMaroon},
+                 .handCursor = true,
+                 .visible = false});
     return form;
 }
 
@@ -63,11 +84,31 @@ void PlaceControl(ui::Form& window)
     PlayerMove(place.x, place.y, place.width, place.height);
 }
 
+// Without a Flash control nothing would play, which would look like success: say why, and offer
+// the tutorial in the browser instead.
+void ShowNoControl(ui::Form& window, const std::string& address)
+{
+    window.SetText(kNoControlNote, address.empty() ? kNoAddressText : kNoControlText);
+    if (HWND note = window.Find(kNoControlNote))
+        ShowWindow(note, SW_SHOW);
+    if (HWND button = address.empty() ? nullptr : window.Find(kBrowserButton))
+        ShowWindow(button, SW_SHOW);
+}
+
 void StartPlayback(ui::Form& window)
 {
-    PlayerMovie(window.Text(kAddressLabel));
+    const std::string address = window.Text(kAddressLabel);
+    PlayerMovie(address);
     if (HWND button = window.Find(kStartButton))
         ShowWindow(button, SW_HIDE);
+    if (!PlayerHasControl())
+        ShowNoControl(window, address);
+}
+
+// The window stays open: the user may come back to it, or close it to return.
+void PlayInBrowser(ui::Form& window)
+{
+    OpenUrl(WebPlayerLink(kWebPlayer, window.Text(kAddressLabel)));
 }
 
 // Closing returns to MainWindow, as it was when it was hidden. Esc and every other close request
@@ -93,7 +134,7 @@ std::vector<ui::HandlerSpec> PlayerWindowHandlers()
     return {
         {"", ui::Event::Created, &CreateControl},           {"", ui::Event::DpiChanged, &PlaceControl},
         {kStartButton, ui::Event::Clicked, &StartPlayback}, {kCloseButton, ui::Event::Clicked, &CloseAndReturn},
-        {"", ui::Event::CloseRequested, &CloseAndReturn},
+        {"", ui::Event::CloseRequested, &CloseAndReturn},   {kBrowserButton, ui::Event::Clicked, &PlayInBrowser},
     };
 }
 

@@ -1,10 +1,12 @@
 # Makes the release packages from a built release tree (the packages target runs it):
 #   OUT/Jorvane-VERSION-win32.zip   the program and the read-me in a folder of that name
 #   OUT/Jorvane-VERSION-setup.exe   the installer (installer.nsi.in)
-#   OUT/SHA256SUMS                  both, as sha256sum -c reads them
+#   OUT/Jorvane-VERSION-web-player.zip  the web player for the publisher's site (make_web_player.py)
+#   OUT/SHA256SUMS                  every package, as sha256sum -c reads them
 # Every time stamp in the packages is SOURCE_DATE_EPOCH's and every list of files in them is sorted,
 # so the packages depend on the sources and the tools alone.
-foreach(var BUILD OUT VERSION VERSION_QUAD PUBLISHER ICON WEB_SITE FORUM_SITE MAKENSIS PYTHON)
+foreach(var BUILD OUT VERSION VERSION_QUAD PUBLISHER ICON WEB_SITE FORUM_SITE MAKENSIS PYTHON
+            WEB_PLAYER MOVIE_HOSTS WEB_PAGE RUFFLE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_packages.cmake: -D${var}= is missing")
   endif()
@@ -73,8 +75,17 @@ set(SETUP ${OUT}/${setup})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installer.nsi.in ${work}/installer.nsi @ONLY)
 execute_process(COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${work}/installer.nsi COMMAND_ERROR_IS_FATAL ANY)
 
+# The web player.
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_web_player.py
+                        ${OUT}/Jorvane-${VERSION}-web-player.zip ${WEB_PAGE} ${RUFFLE}
+                        ${CMAKE_CURRENT_LIST_DIR}/web-player-README.txt.in ${VERSION} ${WEB_PLAYER}
+                        ${MOVIE_HOSTS} ${epoch}
+                COMMAND_ERROR_IS_FATAL ANY)
+
+file(GLOB packages RELATIVE ${OUT} ${OUT}/*)
+list(SORT packages)
 set(sums "")
-foreach(f IN ITEMS ${setup} ${zip})
+foreach(f IN LISTS packages)
   file(SHA256 ${OUT}/${f} hash)
   string(APPEND sums "${hash}  ${f}\n")
 endforeach()

@@ -131,6 +131,9 @@ public:
 
     HWND WindowHandle() const { return window_; }
     ModuleBase ModuleBaseAddress() const { return moduleBase_; }
+    // Whether there is a control to play in: the host module is mapped and the latest Create gave
+    // an automation object. False before the first Create and where Flash is not installed.
+    bool HasControl() const { return moduleBase_ != 0 && AutomationObject() != nullptr; }
     // The control's automation interface held by this object (null when empty); no reference added.
     IUnknown* AutomationObject() const { return static_cast<IUnknown*>(automation_->object); }
 

@@ -1,33 +1,91 @@
 #!/usr/bin/env python3
-"""The demo catalog server: serves the sample catalog and version documents on loopback.
+"""The demo server: the sample catalog and version documents, the web player and the demo movies,
+on loopback.
 
-usage: demo_server.py [--port N] [--root DIR] [--catalog FILE]
-  /kest/config.html   -> FILE, or DIR/config.html
-  /kest/Vditionh.txt  -> DIR/Vditionh.txt
+usage: demo_server.py [--port N] [--root DIR] [--catalog FILE] [--movies DIR] [--ruffle DIR]
+                      [--no-cors]
+  /kest/config.html    -> FILE (default DIR/config.html)
+  /kest/Vditionh.txt   -> DIR/Vditionh.txt                 (DIR default: tools/demo)
+  /player/             -> web/player/index.html, and the page's other files beside it
+  /player/ruffle/NAME  -> the Ruffle files: --ruffle DIR (default: where scripts/setup.sh
+                          installs them, build/third_party/web-player/node_modules/@ruffle-rs/ruffle)
+  /movies/NAME.swf     -> --movies DIR (the build makes them: BUILD/tools/demo/movies); the answers
+                          carry "Access-Control-Allow-Origin: *" unless --no-cors
 Any other path answers 404. Binds 127.0.0.1 only.
 """
 import argparse
 import http.server
 import os
+import re
 
-DOCUMENTS = {"/kest/config.html": "config.html", "/kest/Vditionh.txt": "Vditionh.txt"}
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+DEFAULT_RUFFLE = os.path.join(ROOT, "build", "third_party", "web-player", "node_modules",
+                              "@ruffle-rs", "ruffle")
+NAME = re.compile(r"^[A-Za-z0-9_-][A-Za-z0-9._-]*$")  # one file name, no folders, no ".."
+TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".swf": "application/x-shockwave-flash",
+    ".map": "application/json",
+}
 
 
-def make_handler(root, catalog=None):
+class Routes:
+    """Where each path's file is: the documents by name, the folders by prefix."""
+
+    def __init__(self, root, catalog=None, movies=None, ruffle=DEFAULT_RUFFLE,
+                 player=os.path.join(ROOT, "web", "player"), cors=True):
+        self.documents = {"/kest/config.html": catalog or os.path.join(root, "config.html"),
+                          "/kest/Vditionh.txt": os.path.join(root, "Vditionh.txt")}
+        # Longest prefix first: /player/ruffle/ before /player/.
+        self.folders = [("/player/ruffle/", ruffle), ("/player/", player), ("/movies/", movies)]
+        self.cors = cors
+
+    def file_for(self, path):
+        if path in self.documents:
+            return self.documents[path], "text/html"
+        if path == "/player/":
+            path += "index.html"
+        for prefix, folder in self.folders:
+            if path.startswith(prefix):
+                name = path[len(prefix):]
+                if folder and NAME.match(name):
+                    ext = os.path.splitext(name)[1]
+                    return os.path.join(folder, name), TYPES.get(ext, "application/octet-stream")
+                return None, None
+        return None, None
+
+
+def make_handler(routes, requests=None):
+    """requests, when given, receives every request's path, query included, as it arrives."""
+
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            name = DOCUMENTS.get(self.path)
+            if requests is not None:
+                requests.append(self.path)
+            path = self.path.split("?", 1)[0]
+            if path == "/player":  # the page's own files are named relative to the folder
+                self.send_response(301)
+                self.send_header("Location", "/player/" + self.path[len(path):])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            name, kind = routes.file_for(path)
             body, status = b"<html><body>Not Found</body></html>", 404
             if name:
-                path = catalog if catalog and name == "config.html" else os.path.join(root, name)
                 try:
-                    with open(path, "rb") as f:
+                    with open(name, "rb") as f:
                         body, status = f.read(), 200
                 except OSError:
-                    pass
+                    kind = None
             self.send_response(status)
-            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Type", kind if status == 200 else "text/html")
             self.send_header("Content-Length", str(len(body)))
+            if routes.cors and path.startswith("/movies/"):
+                self.send_header("Access-Control-Allow-Origin", "*")
             self.end_headers()
             self.wfile.write(body)
 
@@ -37,15 +95,22 @@ def make_handler(root, catalog=None):
     return Handler
 
 
+def make_server(routes, port=0, requests=None):
+    """A server on 127.0.0.1 (port 0: a free one, server.server_address[1]); serve_forever runs it."""
+    return http.server.ThreadingHTTPServer(("127.0.0.1", port), make_handler(routes, requests))
+
+
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--port", type=int, default=80)
-    parser.add_argument("--root", default=os.path.join(here, "..", "tools", "demo"))
-    parser.add_argument("--catalog", help="the catalog document to serve (the native build makes the demo one)")
+    parser.add_argument("--root", default=os.path.join(ROOT, "tools", "demo"))
+    parser.add_argument("--catalog", help="the catalog document (default ROOT/config.html)")
+    parser.add_argument("--movies", help="the folder of the demo movies")
+    parser.add_argument("--ruffle", default=DEFAULT_RUFFLE)
+    parser.add_argument("--no-cors", dest="cors", action="store_false")
     args = parser.parse_args()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args.root, args.catalog))
-    server.serve_forever()
+    routes = Routes(args.root, args.catalog, args.movies, args.ruffle, cors=args.cors)
+    make_server(routes, args.port).serve_forever()
 
 
 if __name__ == "__main__":

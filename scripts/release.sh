@@ -1,13 +1,19 @@
 #!/bin/bash
 # Builds the release packages of the program (i686, Release, stripped) for a publisher's servers.
-#   scripts/release.sh [--server HOST[:PORT]] [--site URL] [--forum URL]
+#   scripts/release.sh [--server HOST[:PORT]] [--site URL] [--forum URL] [--web-player URL]
+#                      [--movie-hosts HOST[:PORT],...]
 # --server HOST[:PORT]  the web server with /kest/config.html and /kest/Vditionh.txt
 # --site URL            the web site, whose root page the update notice opens
 # --forum URL           the forum site, to which the board paths are appended
+# --web-player URL      the web player's page, opened where there is no Flash control
+#                       (default: the site followed by player/)
+# --movie-hosts LIST    the hosts whose movies the web player plays, HOST (any port) or HOST:PORT,
+#                       separated by commas (default: the server's host name)
 # Left out, each stays the loopback demo host. The program reads no configuration: the hosts are
 # built into it.
 #
-# Writes dist/Jorvane-VERSION-win32.zip, dist/Jorvane-VERSION-setup.exe and dist/SHA256SUMS, from a
+# Writes dist/Jorvane-VERSION-win32.zip, dist/Jorvane-VERSION-setup.exe,
+# dist/Jorvane-VERSION-web-player.zip and dist/SHA256SUMS, from a
 # build tree of its own (build/release, made afresh). Every time stamp inside the packages is the
 # last commit's, so the same commit and hosts give the same bytes in any folder, on any Debian 12
 # machine set up by scripts/setup.sh.
@@ -16,16 +22,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 usage() {
-  echo "usage: $0 [--server HOST[:PORT]] [--site URL] [--forum URL]" >&2
+  echo "usage: $0 [--server HOST[:PORT]] [--site URL] [--forum URL] [--web-player URL] [--movie-hosts HOST[:PORT],...]" >&2
   exit 2
 }
-server= site= forum=
+server= site= forum= web_player= movie_hosts=
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case $1 in
     --server) server=$2 ;;
     --site) site=$2 ;;
     --forum) forum=$2 ;;
+    --web-player) web_player=$2 ;;
+    --movie-hosts) movie_hosts=$2 ;;
     *) usage ;;
   esac
   shift 2
@@ -48,6 +56,18 @@ if [ -n "$forum" ]; then
   [[ $forum =~ $url ]] || { echo "release: --forum takes an http:// or https:// URL, not '$forum'" >&2; exit 2; }
   while [ "${forum%/}" != "$forum" ]; do forum=${forum%/}; done  # the board paths bring their own
   settings+=(-DJV_FORUM_SITE="$forum")
+fi
+if [ -n "$web_player" ]; then
+  # The program appends ?movie=...: no query or fragment of its own.
+  [[ $web_player =~ ^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[A-Za-z0-9._~/%-]*)?$ ]] ||
+    { echo "release: --web-player takes an http:// or https:// URL without ? or #, not '$web_player'" >&2; exit 2; }
+  [[ $web_player =~ ^https?://[^/]+$ ]] && web_player=$web_player/
+  settings+=(-DJV_WEB_PLAYER="$web_player")
+fi
+if [ -n "$movie_hosts" ]; then
+  host='[A-Za-z0-9.-]+(:[0-9]{1,5})?'
+  [[ $movie_hosts =~ ^$host(,$host)*$ ]] || { echo "release: --movie-hosts takes HOST[:PORT],..., not '$movie_hosts'" >&2; exit 2; }
+  settings+=(-DJV_MOVIE_HOSTS="$movie_hosts")
 fi
 
 scripts/setup.sh

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds Jorvane and starts it under Wine, against the demo catalog server on loopback.
+# Builds Jorvane and starts it under Wine, against the demo server on loopback (the catalog, and the
+# web player with the demo movies, which the player window opens where there is no Flash control).
 #   scripts/run.sh [--win32] [--build-dir DIR] [--screenshot FILE]
 # --win32          build and run the product (i686, through Wine's WoW64 mode); default win64
 # --build-dir DIR  build tree to use (default build/win64 or build/win32, the presets' own)
@@ -33,7 +34,7 @@ if [ -n "$shot" ] && ! [ -x /usr/bin/import ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
 fi
 cmake --preset "$kind" -B "$build" >/dev/null
-cmake --build "$build" --target jorvane
+cmake --build "$build" --target jorvane demo_movies
 
 . scripts/wine-session.sh
 if [ "$kind" = win32 ]; then
@@ -41,7 +42,7 @@ if [ "$kind" = win32 ]; then
 else
   wine_session_start "$root" "${build#"$root"/build/}"
 fi
-demo_server_start "$root"
+demo_server_start "$root" --movies "$build/tools/demo/movies"
 
 program=$build/app/Jorvane.exe
 if [ -z "$shot" ]; then

@@ -7,7 +7,10 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils xdotool
   nsis
+  chromium
 )
+# The web player's packages come through npm: Debian's, unless the machine has one already.
+command -v npm >/dev/null || packages+=(npm)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
@@ -44,4 +47,16 @@ if [ ! -f "$third_party/$pcre2/CMakeLists.txt" ]; then
   (cd "$third_party" && apt-get "${apt_opts[@]}" source --download-only -qq pcre2 >/dev/null)
   tar -xzf "$third_party/${pcre2/-/_}.orig.tar.gz" -C "$third_party"
   rm -rf "$apt_dir"
+fi
+
+# The web player's Flash emulator from the npm registry, exactly as web/player/package-lock.json
+# pins it (version and integrity), installed into the build tree; again only when the lock changes.
+web_player=$third_party/web-player
+if ! cmp -s "$root/web/player/package-lock.json" "$web_player/package-lock.json" ||
+   [ ! -f "$web_player/node_modules/@ruffle-rs/ruffle/ruffle.js" ]; then
+  echo "setup: installing the web player's packages (npm ci)"
+  rm -rf "$web_player"
+  mkdir -p "$web_player"
+  cp "$root/web/player/package.json" "$root/web/player/package-lock.json" "$web_player/"
+  (cd "$web_player" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 fi

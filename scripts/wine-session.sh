@@ -9,8 +9,9 @@
 #   wine_session_keep                  leave it all running after the shell ends (wine-dev.sh)
 #   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
 #                                      desktop process (what the session does for each build)
-#   demo_server_start ROOT             the demo catalog server on loopback port 80, serving the
-#                                      demo catalog the native build makes (built here first)
+#   demo_server_start ROOT [OPTION...] the demo server on loopback port 80, serving the demo catalog
+#                                      the native build makes (built here first); OPTIONs go to
+#                                      demo_server.py (--movies DIR, ...)
 here_ws=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_ws/wow64.sh"
 
@@ -103,17 +104,19 @@ wine_prefix_warm() {
   (ws_bare_fds "$here_ws/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 }
 
-# The demo catalog server on 127.0.0.1:80, where the build's default server setting points. It
-# serves the demo catalog that the native build makes from tools/demo/catalog.csv (catalog_make is
-# a native program), and tools/demo's version document. A server already there is used as it is.
+# The demo server on 127.0.0.1:80, where the build's default server setting points. It serves the
+# demo catalog that the native build makes from tools/demo/catalog.csv (catalog_make is a native
+# program), tools/demo's version document, the web player and, given --movies, the demo movies. A
+# server already there is used as it is.
 demo_server_start() {
   local root=$1 catalog=$1/build/native/tools/demo/config.html
+  shift
   (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0
   if ! (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target demo_catalog >/dev/null); then
     echo "wine-session: the demo catalog could not be made (cmake --build --preset native --target demo_catalog)" >&2
     return 1
   fi
-  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80 --catalog "$catalog") &
+  (ws_bare_fds exec python3 "$root/scripts/demo_server.py" --port 80 --catalog "$catalog" "$@") &
   WS_DEMO_PID=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "wine-session: the demo server did not start on port 80" >&2

@@ -17,6 +17,7 @@
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "app/player_window.h"
 #include "app/shell_services.h"
 #include "assets/resources.h"
 #include "tests/app/app_test_support.h"
@@ -134,6 +135,7 @@ TEST_F(Scaled, WindowsAndControlsFollowTheTablesScaled)
     CheckForm(*main, dpi);
     CheckForm(*ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers()), dpi);
     CheckForm(*ui::Form::Load(app::LoginWindowForm(), app::LoginWindowHandlers()), dpi);
+    CheckForm(*ui::Form::Load(app::PlayerWindowForm(), app::PlayerWindowHandlers()), dpi);
 }
 
 TEST_F(Scaled, ColumnsOutlineAndTreeImagesScaleWithTheirEdges)

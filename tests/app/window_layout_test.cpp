@@ -627,6 +627,11 @@ TEST_F(Windows, PlayerWindowLayout)
                      SystemColoured(F(16, kBold))},
                     {"播放窗口标题", "JvLabel", a, R(5, 0, 70, 24), "正在播放：", true, Text(kWhite, F(14))},
                     {"自绘皮肤_关闭", "ImageButton", a, R(965, 0, 30, 25), "×", true, Title(F(16), RGB(255, 0, 0))},
+                    // Shown only where there is no Flash control, once the start button is hidden: it
+                    // lies under that button, so app.catalog checks how it draws.
+                    {"无播放组件提示", "JvLabel", a, R(150, 234, 700, 28), "", false, Look{Paint::None, F(16)}},
+                    {"在浏览器中播放_超级按钮", "ImageButton", a, R(430, 278, 140, 36), "在浏览器中播放", false,
+                     Title(F(14), RGB(255, 0, 0))},
                 });
 }
 
