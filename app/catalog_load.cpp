@@ -25,7 +25,9 @@ namespace app {
 
 namespace {
 
-constexpr UINT kCatalogArrived = WM_APP + 1;  // lParam: the new text, owned by the receiver
+// lParam: the new text, owned by the receiver. A message of its own, so what is still queued at
+// shutdown can be told from anything else.
+const UINT kCatalogArrived = RegisterWindowMessageW(L"JorvaneCatalogArrived");
 constexpr wchar_t kSinkClass[] = L"JorvaneCatalogSink";
 
 struct LoadRequest {
@@ -93,14 +95,27 @@ DWORD WINAPI LoadCatalog(void* parameter)
     return 0;
 }
 
+// Frees the texts of arrivals still queued for window (nullptr: for any window of this thread).
+void DropQueuedArrivals(HWND window)
+{
+    MSG message;
+    while (PeekMessageW(&message, window, kCatalogArrived, kCatalogArrived, PM_REMOVE))
+        delete reinterpret_cast<std::string*>(message.lParam);
+}
+
 }  // namespace
 
 void StopCatalogLoads()
 {
-    // A worker that finishes later finds no window to post to and drops its text; an arrival
-    // already queued has no window left to be dispatched to.
-    if (sink)
-        DestroyWindow(std::exchange(sink, nullptr));
+    // A worker that finishes later finds no window to post to and drops its text. Arrivals
+    // already queued would never be dispatched: their texts (up to the download cap each) are
+    // freed here, those queued before the window goes and any the system keeps after it.
+    if (!sink)
+        return;
+    HWND stopped = std::exchange(sink, nullptr);
+    DropQueuedArrivals(stopped);
+    DestroyWindow(stopped);
+    DropQueuedArrivals(nullptr);
 }
 
 void StartCatalogLoad(ui::Form&)

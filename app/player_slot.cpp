@@ -5,19 +5,18 @@
 
 namespace app {
 
-jv::FlashPlayer* Player = nullptr;
+std::unique_ptr<jv::FlashPlayer> Player;
 PlayerImageFunction playerImageImpl = &jv::flash::StoredModuleImage;
 
 void CreatePlayer()
 {
     // Constructing maps the host module; a failed mapping is absorbed by the player.
-    Player = new jv::FlashPlayer(playerImageImpl());
+    Player = std::make_unique<jv::FlashPlayer>(playerImageImpl());
 }
 
 void DestroyPlayer()
 {
-    delete Player;  // unmaps the host module
-    Player = nullptr;
+    Player.reset();  // unmaps the host module
 }
 
 void PlayerCreate(HWND window, int x, int y, int width, int height, int border)

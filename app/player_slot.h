@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -13,9 +14,10 @@ class FlashPlayer;
 
 namespace app {
 
-// The one player; exists from start-up until ExitCleanup. A player whose host module could not
-// be mapped still exists, and its operations then do nothing.
-extern jv::FlashPlayer* Player;
+// The one player; exists from start-up until ExitCleanup (owned: DestroyPlayer runs its destructor,
+// which unmaps the host module, then frees it). A player whose host module could not be mapped still
+// exists, and its operations then do nothing.
+extern std::unique_ptr<jv::FlashPlayer> Player;
 
 void CreatePlayer();
 void DestroyPlayer();

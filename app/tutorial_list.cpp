@@ -23,7 +23,11 @@ namespace {
 void FillTutorialList(ui::Form& mainWindow, std::string category)
 {
     CurrentCategory = std::move(category);
-    ShowTutorialRows(mainWindow, ReadTutorialRows(CatalogText, CurrentCategory));
+    ui::ReportRows list(mainWindow.Find(main_controls::kTutorialList));
+    list.Clear();
+    int number = 0;
+    for (const std::string_view piece : EntryPieces(ReadSection(CatalogText, CurrentCategory)))
+        AppendTutorialRow(list, ++number, piece);
 }
 
 void PlaySelectedTutorial(ui::Form& mainWindow)
@@ -46,25 +50,12 @@ void PlaySelectedTutorial(ui::Form& mainWindow)
 
 }  // namespace
 
-void AppendTutorialRow(ui::ReportRows& rows, const TutorialRow& row)
-{
-    rows.Append({row.number, row.name, row.source, row.code});
-}
-
 void AppendTutorialRow(ui::ReportRows& rows, int number, std::string_view piece)
 {
     char digits[16];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
     const TutorialCells cells = ReadTutorialCells(piece);
     rows.Append({std::string_view(digits, std::size_t(written.ptr - digits)), cells.name, cells.source, cells.code});
-}
-
-void ShowTutorialRows(ui::Form& mainWindow, std::vector<TutorialRow> rows)
-{
-    ui::ReportRows list(mainWindow.Find(main_controls::kTutorialList));
-    list.Clear();
-    for (const TutorialRow& row : rows)
-        AppendTutorialRow(list, row);
 }
 
 void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args)

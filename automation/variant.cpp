@@ -32,6 +32,24 @@ Variant Variant::Int(LONG value)
     return v;
 }
 
+Variant Variant::Real(double value)
+{
+    Variant v;
+    v.value_.vt = VT_R8;
+    v.value_.dblVal = value;
+    return v;
+}
+
+Variant Variant::Object(IDispatch* object)
+{
+    Variant v;
+    v.value_.vt = VT_DISPATCH;
+    v.value_.pdispVal = object;
+    if (object)
+        object->AddRef();
+    return v;
+}
+
 Variant Variant::Text(std::string_view text)
 {
     Variant v;

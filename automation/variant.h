@@ -32,6 +32,9 @@ public:
 
     static Variant Bool(bool value);
     static Variant Int(LONG value);
+    static Variant Real(double value);
+    // Holds a reference of its own to the object (none for null).
+    static Variant Object(IDispatch* object);
     // An empty string when the text cannot be allocated.
     static Variant Text(std::string_view text);
 

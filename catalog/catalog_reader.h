@@ -69,7 +69,9 @@ TutorialCells ReadTutorialCells(std::string_view piece);
 // names, else the text after "<" name ">" up to the next "<". Empty when absent.
 std::string_view ReadSection(std::string_view catalog, std::string_view nodeName);
 
-// The rows one section body gives: one per piece after its first "(", numbered from 1.
+// The entry pieces of one section body: each piece after its first "(", as views into it.
+std::vector<std::string_view> EntryPieces(std::string_view section);
+// The rows one section body gives: one per entry piece, numbered from 1.
 std::vector<TutorialRow> ReadSectionRows(std::string_view section);
 
 // The rows the list shows when the node named nodeName is selected (empty name: no selection).
@@ -77,11 +79,10 @@ std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_
 
 // ---- Keyword search ------------------------------------------------------------------------
 
-// The rows a keyword search lists: every entry piece of every section (in order, the text before
-// a section's first "(" excepted) that contains the keyword, byte for byte and case-sensitively,
-// numbered from 1 across all sections. An empty keyword lists every non-empty piece.
-std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword);
-// The entry pieces of those rows, in order, as views into the sections.
+// The entry pieces a keyword search lists, in order, as views into the sections: every entry piece
+// of every section (the text before a section's first "(" excepted) that contains the keyword,
+// byte for byte and case-sensitively. An empty keyword lists every non-empty piece. The search
+// numbers their rows from 1 across all sections.
 std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& sections, std::string_view keyword);
 
 // ---- Play address and version --------------------------------------------------------------

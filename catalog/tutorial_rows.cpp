@@ -28,14 +28,14 @@ void ForEachEntryPiece(std::string_view section, Visit&& visit)
         visit(section.substr(pos));
 }
 
+}  // namespace
+
 std::vector<std::string_view> EntryPieces(std::string_view section)
 {
     std::vector<std::string_view> pieces;
     ForEachEntryPiece(section, [&](std::string_view piece) { pieces.push_back(piece); });
     return pieces;
 }
-
-}  // namespace
 
 TutorialCells ReadTutorialCells(std::string_view piece)
 {
@@ -98,13 +98,4 @@ std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& 
         });
     }
     return found;
-}
-
-std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword)
-{
-    std::vector<TutorialRow> rows;
-    int number = 0;
-    for (const std::string_view piece : SearchEntryPieces(sections, keyword))
-        rows.push_back(BuildTutorialRow(++number, piece));
-    return rows;
 }

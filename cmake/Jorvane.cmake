@@ -31,6 +31,10 @@ if(JV_SANITIZE)
   set(JV_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(jv_options INTERFACE ${JV_SAN_FLAGS})
   target_link_options(jv_options INTERFACE ${JV_SAN_FLAGS})
+  # Every library carries libFuzzer's coverage instrumentation, so a fuzzer steers by the code it
+  # reaches in the libraries it links, not only by its own source; the tests link it harmlessly.
+  set(JV_FUZZ_COVERAGE_FLAG -fsanitize=fuzzer-no-link)
+  target_compile_options(jv_options INTERFACE ${JV_FUZZ_COVERAGE_FLAG})
 endif()
 if(JV_WINDOWS)
   target_compile_definitions(jv_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)

@@ -33,8 +33,10 @@ else()
   list(APPEND _pcre2_args -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER})
 endif()
 if(JV_SANITIZE)
-  # The fuzzers reach into the library; its bugs and our misuse of it both show.
+  # The fuzzers reach into the library; its bugs and our misuse of it both show, and its code
+  # carries the coverage instrumentation that steers them.
   list(JOIN JV_SAN_FLAGS " " _pcre2_flags)
+  string(APPEND _pcre2_flags " ${JV_FUZZ_COVERAGE_FLAG}")
   list(APPEND _pcre2_args "-DCMAKE_C_FLAGS=${_pcre2_flags}")
 endif()
 

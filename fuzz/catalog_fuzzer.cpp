@@ -47,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sections.emplace_back(catalog.substr(from, end - from));
         from = end + 1;
     }
-    int number = 0;
-    for (const TutorialRow& row : SearchTutorialRows(sections, catalog.substr(0, std::min<std::size_t>(size, 2))))
-        if (row.number != std::to_string(++number))
-            std::abort();
+    for (const std::string_view piece : SearchEntryPieces(sections, catalog.substr(0, std::min<std::size_t>(size, 2))))
+        if (piece.empty())
+            std::abort();  // an empty piece holds no keyword, not even the empty one
     // A row's cells are the TextBetween cuts of its piece.
     for (const std::string_view piece : SearchEntryPieces(sections, "")) {
         const TutorialCells cells = ReadTutorialCells(piece);

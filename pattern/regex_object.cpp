@@ -121,9 +121,6 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject, std::o
     return static_cast<bool>(matches_);
 }
 
-void RegexObject::Reserved()
-{ }
-
 std::string RegexObject::GetPattern() const
 {
     if (builtIn_)

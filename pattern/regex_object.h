@@ -24,33 +24,31 @@ class RegexObject {
 public:
     RegexObject();
 
-    // The operations keep this order; it is the order of the class's operation table.
-    virtual ~RegexObject();
+    // No subclass, and no caller depends on where an operation sits: none is virtual.
+    ~RegexObject();
     // Copies are explicit: this instance takes references to the other's component object and
     // matches and a copy of its subject, and keeps its own COM use. Both must live on one thread.
-    virtual void CopyFrom(const RegexObject& other);
+    void CopyFrom(const RegexObject& other);
     // Creates a fresh component, sets its options and pattern, and runs it over `subject`. True when
     // the run produced a matches collection, even an empty one; false when it did not (for example
     // for an invalid pattern). Defaults: not case-sensitive, multi-line, global.
-    virtual bool Run(std::string_view pattern, std::string_view subject, std::optional<bool> caseSensitive = {},
-                     std::optional<bool> multiLine = {}, std::optional<bool> global = {});
-    // Does nothing; keeps its place in the table.
-    virtual void Reserved();
+    bool Run(std::string_view pattern, std::string_view subject, std::optional<bool> caseSensitive = {},
+             std::optional<bool> multiLine = {}, std::optional<bool> global = {});
     // The component's current pattern; empty before the first Run.
-    virtual std::string GetPattern() const;
+    std::string GetPattern() const;
     // The last subject with the last run's matches replaced, in the component's syntax ("$1").
-    virtual std::string ReplaceMatches(std::string_view replacement) const;
-    virtual int MatchCount() const;
+    std::string ReplaceMatches(std::string_view replacement) const;
+    int MatchCount() const;
     // The n-th match (from 1). When `position` is given it receives a 0-based byte offset: the
     // first occurrence of the match text in the subject from byte FirstIndex on (the component's
     // offset in UTF-16 units, used as a 1-based byte position), or -2 when there is none. That
     // search folds ASCII case only when the component reads IgnoreCase back as "0".
-    virtual std::string MatchText(int n, int* position = nullptr) const;
+    std::string MatchText(int n, int* position = nullptr) const;
     // Capture group k (from 1) of the n-th match; empty for a group that took no part. `position`
     // as for MatchText, searched from the enclosing match's FirstIndex.
-    virtual std::string SubMatchText(int n, int k, int* position = nullptr) const;
+    std::string SubMatchText(int n, int k, int* position = nullptr) const;
     // The number of capture groups, read from the first match; 0 without a match.
-    virtual int SubMatchCount() const;
+    int SubMatchCount() const;
 
     RegexObject(const RegexObject&) = delete;
     RegexObject& operator=(const RegexObject&) = delete;

@@ -12,9 +12,8 @@ flash::ObjectHolder emptyHolder;
 void Hold(flash::ObjectHolder*& slot, IUnknown* object)
 {
     flash::ObjectHolder* held = flash::NewObjectHolder(object);
-    if (slot != &emptyHolder) {
+    if (slot != &emptyHolder)
         flash::FreeObjectHolder(slot);
-    }
     slot = held != nullptr ? held : &emptyHolder;
 }
 
@@ -41,16 +40,14 @@ FlashPlayer::~FlashPlayer()
         FreeModuleImage(moduleBase_);
         moduleBase_ = 0;
     }
-    if (automation_ != &emptyHolder) {
+    if (automation_ != &emptyHolder)
         flash::FreeObjectHolder(automation_);
-    }
 }
 
 void FlashPlayer::CopyFrom(const FlashPlayer& other)
 {
-    if (&other == this) {
+    if (&other == this)
         return;
-    }
     window_ = other.window_;
     Hold(automation_, other.AutomationObject());
 }
@@ -65,9 +62,8 @@ HWND FlashPlayer::Create(HWND parent, std::optional<int> x, std::optional<int> y
                                                      Word(height.value_or(0)), Word(border.value_or(0))));
     }
     flash::ObjectHolder* returned = nullptr;
-    if (std::uintptr_t getIDispatch = FindModuleExport(moduleBase_, "GetIDispatch")) {
+    if (std::uintptr_t getIDispatch = FindModuleExport(moduleBase_, "GetIDispatch"))
         returned = reinterpret_cast<flash::ObjectHolder*>(CallAddress(getIDispatch));
-    }
 
     Hold(automation_, returned != nullptr ? static_cast<IUnknown*>(returned->object) : nullptr);
     // The module's holder is ours to release and free (process heap).
@@ -92,9 +88,8 @@ int FlashPlayer::MoveTo(const Place& place)
 int FlashPlayer::PlaceField(int Place::*field, std::optional<int> value)
 {
     Place place = CurrentPlace();
-    if (!value) {
+    if (!value)
         return place.*field;
-    }
     place.*field = *value;
     return MoveTo(place);
 }
@@ -127,17 +122,15 @@ void FlashPlayer::Move(std::optional<int> x, std::optional<int> y, std::optional
 
 bool FlashPlayer::Visible(std::optional<bool> value)
 {
-    if (!value) {
+    if (!value)
         return IsWindowVisible(window_) != 0;
-    }
     return ShowWindow(window_, *value ? SW_SHOW : SW_HIDE) != 0;
 }
 
 bool FlashPlayer::Enabled(std::optional<bool> value)
 {
-    if (!value) {
+    if (!value)
         return IsWindowEnabled(window_) != 0;
-    }
     return EnableWindow(window_, *value ? TRUE : FALSE) != 0;
 }
 
@@ -149,9 +142,8 @@ void FlashPlayer::Close()
 
 void FlashPlayer::Bind(const char* exportName, const void* callback, std::optional<std::uintptr_t> user)
 {
-    if (std::uintptr_t bind = FindModuleExport(moduleBase_, exportName)) {
+    if (std::uintptr_t bind = FindModuleExport(moduleBase_, exportName))
         CallAddress(bind, reinterpret_cast<std::uintptr_t>(callback), user.value_or(0));
-    }
 }
 
 void FlashPlayer::BindOnReadyStateChange(const void* callback, std::optional<std::uintptr_t> user)

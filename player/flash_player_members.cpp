@@ -15,9 +15,8 @@ using Arguments = std::initializer_list<const Variant*>;
 ComPtr<IDispatch> DispatchOf(IUnknown* object)
 {
     ComPtr<IDispatch> dispatch;
-    if (object != nullptr) {
+    if (object != nullptr)
         object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Receive()));
-    }
     return dispatch;
 }
 
@@ -26,9 +25,8 @@ Variant Call(IUnknown* object, const wchar_t* name, Arguments arguments = {})
 {
     Variant result;
     automation::Member member(name);
-    if (FAILED(automation::CallMethod(DispatchOf(object).Get(), member, &result, arguments))) {
+    if (FAILED(automation::CallMethod(DispatchOf(object).Get(), member, &result, arguments)))
         return Variant();
-    }
     return result;
 }
 
@@ -36,9 +34,8 @@ Variant Read(IUnknown* object, const wchar_t* name, Arguments arguments = {})
 {
     Variant result;
     automation::Member member(name);
-    if (FAILED(automation::GetProperty(DispatchOf(object).Get(), member, &result, arguments))) {
+    if (FAILED(automation::GetProperty(DispatchOf(object).Get(), member, &result, arguments)))
         return Variant();
-    }
     return result;
 }
 
@@ -46,27 +43,6 @@ void Write(IUnknown* object, const wchar_t* name, const Variant& value)
 {
     automation::Member member(name);
     automation::PutProperty(DispatchOf(object).Get(), member, value);
-}
-
-Variant Real(double value)
-{
-    Variant real;
-    VARIANT* slot = real.Receive();
-    slot->vt = VT_R8;
-    slot->dblVal = value;
-    return real;
-}
-
-Variant Object(IDispatch* object)
-{
-    Variant held;
-    VARIANT* slot = held.Receive();
-    slot->vt = VT_DISPATCH;
-    slot->pdispVal = object;
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    return held;
 }
 
 std::string AsText(const Variant& value)
@@ -91,27 +67,24 @@ bool AsBool(const Variant& value)
 std::string TextProperty(IUnknown* object, const wchar_t* name, const std::optional<std::string>& value)
 {
     Variant given = Variant::Text(value.value_or(std::string()));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsText(Read(object, name, {&given}));
 }
 
 int IntProperty(IUnknown* object, const wchar_t* name, std::optional<int> value)
 {
     Variant given = Variant::Int(value.value_or(0));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsInt(Read(object, name, {&given}));
 }
 
 bool BoolProperty(IUnknown* object, const wchar_t* name, std::optional<bool> value)
 {
     Variant given = Variant::Bool(value.value_or(false));
-    if (value) {
+    if (value)
         Write(object, name, given);
-    }
     return AsBool(Read(object, name, {&given}));
 }
 
@@ -120,9 +93,8 @@ bool BoolProperty(IUnknown* object, const wchar_t* name, std::optional<bool> val
 std::string FlashPlayer::Movie(std::optional<std::string> value)
 {
     // The one property read without an argument.
-    if (value) {
+    if (value)
         Write(AutomationObject(), L"Movie", Variant::Text(*value));
-    }
     return AsText(Read(AutomationObject(), L"Movie"));
 }
 
@@ -276,7 +248,7 @@ void FlashPlayer::TCallLabel(const std::string& target, const std::string& label
 
 void FlashPlayer::TSetPropertyNum(const std::string& target, int property, double value)
 {
-    Variant a = Variant::Text(target), b = Variant::Int(property), c = Real(value);
+    Variant a = Variant::Text(target), b = Variant::Int(property), c = Variant::Real(value);
     Call(AutomationObject(), L"TSetPropertyNum", {&a, &b, &c});
 }
 
@@ -316,7 +288,7 @@ void FlashPlayer::SetReturnValue(const std::string& value)
 
 void FlashPlayer::SetInlineData(IDispatch* data)
 {
-    Variant a = Object(data);
+    Variant a = Variant::Object(data);
     Call(AutomationObject(), L"SetInlineData", {&a});
 }
 

@@ -36,9 +36,8 @@ if [ ! -f "$third_party/$pcre2/CMakeLists.txt" ]; then
   apt_dir=$third_party/apt
   rm -rf "$apt_dir"
   mkdir -p "$apt_dir/lists/partial"
-  mirror=$(sed -n 's/^URIs: *\(http[^ ]*debian\)\/* *$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \+\(http[^ ]*debian\)\/* \+bookworm .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
-  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  . "$root/scripts/debian-mirror.sh"
+  mirror=$(debian_mirror)
   printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
     "$mirror" > "$apt_dir/deb-src.sources"
   apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"

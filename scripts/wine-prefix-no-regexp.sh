@@ -8,6 +8,7 @@
 # persistent wineserver and warms it up, as the Wine session does for the build's own prefix.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-session.sh"
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=$(command -v wineserver)
@@ -22,16 +23,7 @@ source=$2 prefix=$3
 
 stamp=$prefix/.jorvane-no-regexp
 if [ ! -f "$stamp" ]; then
-  "$here/wine-prefix.sh" "$source"
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  # The system's files are linked, not copied: Wine only reads them. The registry and every other
-  # file are copies of their own.
-  big=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
-  tar -C "$source" "${big[@]/#/--exclude=./}" -cf - . | tar -C "$prefix" -xf -
-  for dir in "${big[@]}"; do
-    [ -d "$source/$dir" ] && cp -al "$source/$dir" "$prefix/$dir"
-  done
+  "$here/wine-prefix.sh" --copy "$source" "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # The ProgID, the class and, for 32-bit processes under WoW64, the class's 32-bit copy.
   for key in 'HKCR\VBScript.RegExp' "HKCR\\CLSID\\$regexp_clsid" \
@@ -47,7 +39,5 @@ if [ ! -f "$stamp" ]; then
   touch "$stamp"
 fi
 
-WINEPREFIX=$prefix $wineserver -p </dev/null >/dev/null 2>&1 || true
-"$here/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
-("$here/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+wine_prefix_warm "$prefix"
 exit 0

@@ -3,10 +3,12 @@
 # a CJK font from Debian under the face name the program asks for, unmanaged X11 windows
 # (no window manager runs here, and Wine waits on every show or hide of a managed one).
 #   usage: wine-prefix.sh PREFIX
+#          wine-prefix.sh --copy BASE PREFIX
 #          wine-prefix.sh --dpi N BASE PREFIX
-# The second form makes PREFIX a copy of the prefix BASE (prepared first) whose display runs at
-# N DPI (Wine reads it per prefix, when a program starts). The copy shares BASE's system folders,
-# which nothing writes, through hard links.
+# --copy makes PREFIX afresh as a copy of the prefix BASE (prepared first): the system folders,
+# which nothing writes, shared through hard links; the registry and every other file copies of
+# their own. --dpi makes such a copy once, with its display at N DPI (Wine reads it per prefix,
+# when a program starts).
 set -eu
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
@@ -14,10 +16,8 @@ wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=$(command -v wineserver)
 
-if [ "$1" = --dpi ]; then
-  dpi=$2 base=$3 prefix=$4
-  stamp=$prefix/.jorvane-ready
-  [ -f "$stamp" ] && exit 0
+if [ "$1" = --copy ]; then
+  base=$2 prefix=$3
   "$0" "$base"
   rm -rf "$prefix"
   mkdir -p "$prefix"
@@ -26,6 +26,14 @@ if [ "$1" = --dpi ]; then
   for d in "${shared[@]}"; do
     [ ! -d "$base/drive_c/windows/$d" ] || cp -al "$base/drive_c/windows/$d" "$prefix/drive_c/windows/$d"
   done
+  exit 0
+fi
+
+if [ "$1" = --dpi ]; then
+  dpi=$2 base=$3 prefix=$4
+  stamp=$prefix/.jorvane-ready
+  [ -f "$stamp" ] && exit 0
+  "$0" --copy "$base" "$prefix"
   WINEPREFIX=$prefix $wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   WINEPREFIX=$prefix $wineserver -w
   touch "$stamp"

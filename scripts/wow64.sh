@@ -13,9 +13,8 @@ wow64_prepare() {
     # bookworm's own qemu 7.2 spends most of a minute per process searching its memory map;
     # 10.x from backports does not. Fetched into private apt folders and unpacked, not installed.
     local mirror apt="$dir/apt"
-    mirror=$(sed -n 's/^URIs: *\(http[^ ]*debian\)\/* *$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-    [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \+\(http[^ ]*debian\)\/* \+bookworm .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
-    [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+    . "$(dirname "${BASH_SOURCE[0]}")/debian-mirror.sh"
+    mirror=$(debian_mirror)
     rm -rf "$apt"; mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
     echo "deb $mirror bookworm-backports main" > "$apt/sources.list"
     local opts=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o Dir::Etc::sourceparts=/nonexistent

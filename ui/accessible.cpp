@@ -185,6 +185,27 @@ class ControlAccessible final : public AccessibleBase {
 public:
     using AccessibleBase::AccessibleBase;
 
+private:
+    // A number the object gives about itself (its role, its state) as a VT_I4.
+    template <class Value>
+    HRESULT SelfNumber(const VARIANT& child, VARIANT* out, Value&& value)
+    {
+        return Safe([&] {
+            if (!out)
+                return E_POINTER;
+            VariantInit(out);
+            auto facts = Facts();
+            if (!facts)
+                return RPC_E_DISCONNECTED;
+            if (!IsSelf(child))
+                return E_INVALIDARG;
+            out->vt = VT_I4;
+            out->lVal = value(*facts);
+            return S_OK;
+        });
+    }
+
+public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
     {
         return Safe([&] {
@@ -238,34 +259,12 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* description) override { return Text({}, description); }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        return Safe([&] {
-            if (!role)
-                return E_POINTER;
-            VariantInit(role);
-            auto facts = Facts();
-            if (!facts)
-                return RPC_E_DISCONNECTED;
-            if (!IsSelf(child))
-                return E_INVALIDARG;
-            role->vt = VT_I4;
-            role->lVal = facts->role;
-            return S_OK;
-        });
+        return SelfNumber(child, role, [](const auto& facts) { return long(facts.role); });
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
-        return Safe([&] {
-            if (!state)
-                return E_POINTER;
-            VariantInit(state);
-            auto facts = Facts();
-            if (!facts)
-                return RPC_E_DISCONNECTED;
-            if (!IsSelf(child))
-                return E_INVALIDARG;
-            state->vt = VT_I4;
-            state->lVal = facts->states | WindowStates(window_, facts->focusable);
-            return S_OK;
+        return SelfNumber(child, state, [&](const auto& facts) {
+            return long(facts.states | WindowStates(window_, facts.focusable));
         });
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override { return Text({}, help); }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t kMagic[4] = {'J', 'V', 'P', 'X'};
 constexpr int kLargestSide = 4096;
+constexpr std::size_t kLongestRun = 255 - 126;  // pixels of one repeat run
 
 // Mitchell-Netravali with B = C = 1/3: sharp edges with little ringing.
 double Mitchell(double x)
@@ -72,6 +73,10 @@ Pixels UnpackPixels(const std::uint8_t* data, std::size_t size)
     if (!PictureSize(data, size, width, height))
         return pixels;
     const std::size_t count = std::size_t(width) * std::size_t(height);
+    // The most pixels the runs can give: a run of 5 bytes gives up to 129. A header promising more
+    // is refused before anything is reserved for it.
+    if (count > (size - 8 + 4) / 5 * kLongestRun)
+        return pixels;
     std::vector<std::uint32_t> values;
     values.reserve(count);
     auto pixelAt = [data](std::size_t at) {
@@ -111,11 +116,15 @@ Pixels Resample(const Pixels& source, int width, int height)
     if (width == source.width && height == source.height)
         return source;
     const Taps across = TapsFor(source.width, width), down = TapsFor(source.height, height);
-    // Across first, into four channels of doubles per pixel.
-    std::vector<double> rows(std::size_t(source.height) * std::size_t(width) * 4);
-    for (int y = 0; y < source.height; ++y)
+    // Each target row from the source rows under its filter, each of those filtered across first
+    // into four channels of doubles per pixel: only one such row is kept at a time, so the memory
+    // needed is a row's, whatever the two sizes (a whole source filtered across could take
+    // hundreds of megabytes).
+    std::vector<double> filtered(std::size_t(width) * 4), sums(std::size_t(width) * 4);
+    const auto filterAcross = [&](int y) {
+        std::fill(filtered.begin(), filtered.end(), 0.0);
         for (int x = 0; x < width; ++x) {
-            double* out = &rows[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            double* out = &filtered[std::size_t(x) * 4];
             const auto& weights = across.weights[std::size_t(x)];
             for (std::size_t t = 0; t < weights.size(); ++t) {
                 std::uint32_t p = source.values[std::size_t(y) * std::size_t(source.width) +
@@ -124,19 +133,20 @@ Pixels Resample(const Pixels& source, int width, int height)
                     out[c] += weights[t] * double((p >> (8 * c)) & 0xFF);
             }
         }
+    };
     result.width = width;
     result.height = height;
     result.values.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        const auto& weights = down.weights[std::size_t(y)];
+        for (std::size_t t = 0; t < weights.size(); ++t) {
+            filterAcross(down.first[std::size_t(y)] + int(t));
+            for (std::size_t i = 0; i < sums.size(); ++i)
+                sums[i] += weights[t] * filtered[i];
+        }
         for (int x = 0; x < width; ++x) {
-            double sum[4] = {};
-            const auto& weights = down.weights[std::size_t(y)];
-            for (std::size_t t = 0; t < weights.size(); ++t) {
-                const double* in =
-                    &rows[((std::size_t(down.first[std::size_t(y)]) + t) * std::size_t(width) + std::size_t(x)) * 4];
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += weights[t] * in[c];
-            }
+            const double* sum = &sums[std::size_t(x) * 4];
             // Premultiplied: no colour may exceed the alpha it was multiplied by.
             int alpha = std::clamp(int(std::lround(sum[3])), 0, 255);
             std::uint32_t value = std::uint32_t(alpha) << 24;
@@ -144,6 +154,7 @@ Pixels Resample(const Pixels& source, int width, int height)
                 value |= std::uint32_t(std::clamp(int(std::lround(sum[c])), 0, alpha)) << (8 * c);
             result.values[std::size_t(y) * std::size_t(width) + std::size_t(x)] = value;
         }
+    }
     return result;
 }
 

@@ -59,17 +59,4 @@ void TreeNodes::Expand(Node node)
         SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
 }
 
-std::optional<std::intptr_t> SelectedNodeData(HWND tree)
-{
-    auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    if (!selected)
-        return {};
-    TVITEMW item{};
-    item.mask = TVIF_PARAM;
-    item.hItem = selected;
-    if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
-        return {};
-    return item.lParam;
-}
-
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace ui {
@@ -36,8 +35,5 @@ private:
     bool suspendChecked_ = false;
     bool drawingSuspended_ = false;
 };
-
-// The data of the selected node; none when no node is selected.
-std::optional<std::intptr_t> SelectedNodeData(HWND tree);
 
 }  // namespace ui

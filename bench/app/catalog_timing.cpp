@@ -26,6 +26,7 @@
 #include "text/code_page.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
+#include "catalog/catalog_reader.h"
 #include "net/http.h"
 #include "pattern/batch_text_between.h"
 #include "pattern/builtin_regex.h"

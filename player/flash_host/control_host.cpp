@@ -23,9 +23,8 @@ ControlHost::~ControlHost()
 
 HRESULT STDMETHODCALLTYPE ControlHost::QueryInterface(REFIID iid, void** object)
 {
-    if (object == nullptr) {
+    if (object == nullptr)
         return E_POINTER;
-    }
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
         (!IsEqualIID(eventInterface_, GUID_NULL) && IsEqualIID(iid, eventInterface_))) {
         *object = static_cast<IDispatch*>(this);
@@ -65,9 +64,8 @@ HRESULT STDMETHODCALLTYPE ControlHost::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LC
 void ControlHost::Reset()
 {
     references_ = 0;
-    if (cookie_ != 0) {
+    if (cookie_ != 0)
         Disconnect();
-    }
     FreeEventTable();
     if (control_ != nullptr) {
         control_->Release();
@@ -78,9 +76,8 @@ void ControlHost::Reset()
 void ControlHost::Host(IUnknown* control)
 {
     control_ = control;
-    if (control_ != nullptr && FindEventInterface()) {
+    if (control_ != nullptr && FindEventInterface())
         Connect();
-    }
 }
 
 void ControlHost::FreeEventTable()
@@ -93,9 +90,8 @@ void ControlHost::FreeEventTable()
 void ControlHost::Connect()
 {
     IConnectionPointContainer* container = nullptr;
-    if (FAILED(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
+    if (FAILED(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
         return;
-    }
     IConnectionPoint* point = nullptr;
     if (SUCCEEDED(container->FindConnectionPoint(eventInterface_, &point))) {
         // The control's reference to the sink is not counted: the sink lives as long as the module.
@@ -125,9 +121,8 @@ void ControlHost::Disconnect()
         container->Release();
     }
     cookie_ = 0;
-    if (!released) {
+    if (!released)
         Release();
-    }
 }
 
 void ControlHost::BindEvent(DISPID dispid, const void* callback, std::uintptr_t user)
@@ -144,9 +139,8 @@ void ControlHost::BindEvent(DISPID dispid, const void* callback, std::uintptr_t 
 const EventTableEntry* ControlHost::FindBound(DISPID dispid) const
 {
     for (UINT i = 0; i < entryCount_; ++i) {
-        if (table_[i].dispid == dispid && table_[i].callback != nullptr) {
+        if (table_[i].dispid == dispid && table_[i].callback != nullptr)
             return &table_[i];
-        }
     }
     return nullptr;
 }

@@ -11,30 +11,25 @@ constexpr UINT kTextCodePage = 936;
 
 char* NewAnsiCopy(BSTR text)
 {
-    if (text == nullptr) {
+    if (text == nullptr)
         return nullptr;
-    }
     int size = WideCharToMultiByte(kTextCodePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
     char* copy = static_cast<char*>(AllocZeroed(size > 0 ? size : 1));
-    if (size > 0) {
+    if (size > 0)
         WideCharToMultiByte(kTextCodePage, 0, text, -1, copy, size, nullptr, nullptr);
-    }
     return copy;
 }
 
 BSTR NewWideCopy(const char* text)
 {
-    if (text == nullptr) {
+    if (text == nullptr)
         return nullptr;
-    }
     int size = MultiByteToWideChar(kTextCodePage, 0, text, -1, nullptr, 0);
-    if (size <= 0) {
+    if (size <= 0)
         return SysAllocStringLen(nullptr, 0);
-    }
     BSTR copy = SysAllocStringLen(nullptr, size - 1);
-    if (copy == nullptr) {
+    if (copy == nullptr)
         FailOutOfMemory();
-    }
     MultiByteToWideChar(kTextCodePage, 0, text, -1, copy, size);
     return copy;
 }
@@ -134,17 +129,15 @@ void FillResult(VARIANT* result, VARTYPE type, const CallResult& call)
         break;
     case VT_VARIANT:
         VariantInit(result);
-        if (word != 0) {
+        if (word != 0)
             VariantCopy(result, reinterpret_cast<VARIANT*>(word));
-        }
         break;
     case VT_DISPATCH:
     case VT_UNKNOWN:
         V_VT(result) = type;
         V_UNKNOWN(result) = reinterpret_cast<IUnknown*>(word);
-        if (word != 0) {
+        if (word != 0)
             V_UNKNOWN(result)->AddRef();
-        }
         break;
     default:
         V_VT(result) = type;
@@ -159,47 +152,40 @@ HRESULT STDMETHODCALLTYPE ControlHost::Invoke(DISPID dispid, REFIID, LCID, WORD,
                                               EXCEPINFO*, UINT*)
 {
     const EventTableEntry* entry = FindBound(dispid);
-    if (entry == nullptr) {
+    if (entry == nullptr)
         return S_OK;
-    }
     UINT argumentCount = params != nullptr ? params->cArgs : 0;
 
     // The user value, then at most two words per argument.
     std::size_t capacity = 1 + 2 * static_cast<std::size_t>(argumentCount);
-    if (capacity < kMinCallWords) {
+    if (capacity < kMinCallWords)
         capacity = kMinCallWords;
-    }
     auto* words = static_cast<std::uintptr_t*>(AllocZeroed(capacity * sizeof(std::uintptr_t)));
     auto* copies = static_cast<char**>(AllocZeroed((argumentCount + 1) * sizeof(char*)));
     std::size_t wordCount = 0;
     std::size_t copyCount = 0;
     words[wordCount++] = entry->user;
     // rgvarg lists the arguments last first.
-    for (UINT i = argumentCount; i > 0; --i) {
+    for (UINT i = argumentCount; i > 0; --i)
         wordCount += AppendArgument(params->rgvarg[i - 1], words + wordCount, copies, copyCount);
-    }
-    if (wordCount > capacity) {
+    if (wordCount > capacity)
         FailInternal(kCheckCallWords, static_cast<unsigned>(wordCount));
-    }
 
     // The entry may be rebound by the callback; keep what this call needs.
     VARTYPE resultType = entry->resultType;
     CallResult call = CallWords(entry->callback, words, wordCount, ReturnsReal(resultType));
 
-    for (std::size_t i = 0; i < copyCount; ++i) {
+    for (std::size_t i = 0; i < copyCount; ++i)
         FreeBlock(copies[i]);
-    }
     for (UINT i = 0; i < argumentCount; ++i) {
         VARIANT& argument = params->rgvarg[i];
-        if (V_VT(&argument) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&argument) != nullptr && *V_BOOLREF(&argument) != 0) {
+        if (V_VT(&argument) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&argument) != nullptr && *V_BOOLREF(&argument) != 0)
             *V_BOOLREF(&argument) = VARIANT_TRUE;
-        }
     }
     // An event declared without a result (VT_VOID) leaves the result variant alone: VT_VOID is no
     // valid content for a VARIANT.
-    if (result != nullptr && resultType != VT_EMPTY && resultType != VT_VOID) {
+    if (result != nullptr && resultType != VT_EMPTY && resultType != VT_VOID)
         FillResult(result, resultType, call);
-    }
     FreeBlock(copies);
     FreeBlock(words);
     return S_OK;

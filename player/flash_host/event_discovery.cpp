@@ -12,13 +12,11 @@ constexpr int kDefaultSourceFlags = IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE
 void AskClassInfo2(IUnknown* control, IID& found)
 {
     IProvideClassInfo2* info = nullptr;
-    if (FAILED(control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info)))) {
+    if (FAILED(control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info))))
         return;
-    }
     GUID guid;
-    if (SUCCEEDED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &guid))) {
+    if (SUCCEEDED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &guid)))
         found = guid;
-    }
     info->Release();
 }
 
@@ -27,9 +25,8 @@ void AskClassInfo2(IUnknown* control, IID& found)
 ITypeInfo* DefaultSourceFromClassInfo(IUnknown* control)
 {
     IProvideClassInfo* info = nullptr;
-    if (FAILED(control->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&info)))) {
+    if (FAILED(control->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&info))))
         return nullptr;
-    }
     ITypeInfo* source = nullptr;
     ITypeInfo* classInfo = nullptr;
     if (SUCCEEDED(info->GetClassInfo(&classInfo))) {
@@ -41,13 +38,11 @@ ITypeInfo* DefaultSourceFromClassInfo(IUnknown* control)
         }
         for (UINT i = 0; i < implemented; ++i) {
             INT flags = 0;
-            if (FAILED(classInfo->GetImplTypeFlags(i, &flags)) || (flags & 7) != kDefaultSourceFlags) {
+            if (FAILED(classInfo->GetImplTypeFlags(i, &flags)) || (flags & 7) != kDefaultSourceFlags)
                 continue;
-            }
             HREFTYPE ref = 0;
-            if (SUCCEEDED(classInfo->GetRefTypeOfImplType(i, &ref))) {
+            if (SUCCEEDED(classInfo->GetRefTypeOfImplType(i, &ref)))
                 classInfo->GetRefTypeInfo(ref, &source);
-            }
             break;
         }
         classInfo->Release();
@@ -61,9 +56,8 @@ ITypeInfo* DefaultSourceFromClassInfo(IUnknown* control)
 ITypeInfo* SourceFromConnectionPoints(IUnknown* control, IID& found)
 {
     IConnectionPointContainer* container = nullptr;
-    if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
+    if (FAILED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
         return nullptr;
-    }
     IEnumConnectionPoints* points = nullptr;
     if (SUCCEEDED(container->EnumConnectionPoints(&points))) {
         points->Reset();
@@ -71,17 +65,15 @@ ITypeInfo* SourceFromConnectionPoints(IUnknown* control, IID& found)
         ULONG fetched = 0;
         if (points->Next(1, &point, &fetched) == S_OK && point != nullptr) {
             IID iid;
-            if (SUCCEEDED(point->GetConnectionInterface(&iid))) {
+            if (SUCCEEDED(point->GetConnectionInterface(&iid)))
                 found = iid;
-            }
             point->Release();
         }
         points->Release();
     }
     container->Release();
-    if (IsEqualIID(found, GUID_NULL)) {
+    if (IsEqualIID(found, GUID_NULL))
         return nullptr;
-    }
 
     ITypeInfo* source = nullptr;
     IDispatch* dispatch = nullptr;
@@ -142,9 +134,8 @@ void ControlHost::BuildEventTable(ITypeInfo* events)
     entryCount_ = count;
     for (UINT i = 0; i < count; ++i) {
         FUNCDESC* function = nullptr;
-        if (FAILED(events->GetFuncDesc(i, &function))) {
+        if (FAILED(events->GetFuncDesc(i, &function)))
             continue;
-        }
         const TYPEDESC& result = function->elemdescFunc.tdesc;
         table_[i].dispid = function->memid;
         table_[i].resultType = (result.vt == VT_PTR && result.lptdesc != nullptr) ? result.lptdesc->vt : result.vt;

@@ -33,9 +33,8 @@ extern "C" HWND WINAPI CreateFlash(HWND parent, int x, int y, int width, int hei
     if (window != nullptr) {
         ApplyBorderStyle(window, border);
         IUnknown* control = nullptr;
-        if (FAILED(AtlAxGetControl(window, &control))) {
+        if (FAILED(AtlAxGetControl(window, &control)))
             control = nullptr;
-        }
         host.Host(control);
     }
 

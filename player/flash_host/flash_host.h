@@ -43,9 +43,8 @@ inline void ReleaseHeldObject(ObjectHolder* holder)
 inline void FreeObjectHolder(ObjectHolder* holder)
 {
     ReleaseHeldObject(holder);
-    if (holder != nullptr) {
+    if (holder != nullptr)
         HeapFree(GetProcessHeap(), 0, holder);
-    }
 }
 
 inline constexpr char kFlashClassId[] = "{D27CDB6E-AE6D-11CF-96B8-444553540000}";

@@ -37,9 +37,8 @@ void Detach()
 
 ControlHost& Host()
 {
-    if (controlHost == nullptr) {
+    if (controlHost == nullptr)
         FailInternal(kCheckNoHost, 0);
-    }
     return *controlHost;
 }
 
@@ -51,9 +50,8 @@ ObjectHolder*& ModuleHolder()
 ObjectHolder* NewHolder(IUnknown* object)
 {
     ObjectHolder* holder = NewObjectHolder(object);
-    if (holder == nullptr) {
+    if (holder == nullptr)
         FailOutOfMemory();
-    }
     return holder;
 }
 

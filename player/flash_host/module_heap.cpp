@@ -10,9 +10,8 @@ HANDLE moduleHeap;
 [[noreturn]] void ShowFatal(const char* text)
 {
     wchar_t wide[128];
-    if (MultiByteToWideChar(936, 0, text, -1, wide, 128) == 0) {
+    if (MultiByteToWideChar(936, 0, text, -1, wide, 128) == 0)
         wide[0] = 0;
-    }
     MessageBoxW(nullptr, wide, L"error", MB_OK | MB_ICONERROR);
     ExitProcess(1);
 }
@@ -27,17 +26,15 @@ void SetModuleHeap(HANDLE heap)
 void* AllocZeroed(std::size_t size)
 {
     void* block = HeapAlloc(moduleHeap, HEAP_ZERO_MEMORY, size);
-    if (block == nullptr) {
+    if (block == nullptr)
         FailOutOfMemory();
-    }
     return block;
 }
 
 void FreeBlock(void* block)
 {
-    if (block != nullptr) {
+    if (block != nullptr)
         HeapFree(moduleHeap, 0, block);
-    }
 }
 
 void FailOutOfMemory()

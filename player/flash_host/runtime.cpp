@@ -8,9 +8,8 @@ extern "C" {
 __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memset(void* target, int value, std::size_t size)
 {
     auto* bytes = static_cast<unsigned char*>(target);
-    while (size-- != 0) {
+    while (size-- != 0)
         *bytes++ = static_cast<unsigned char>(value);
-    }
     return target;
 }
 
@@ -19,9 +18,8 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memcpy(void*
 {
     auto* to = static_cast<unsigned char*>(target);
     const auto* from = static_cast<const unsigned char*>(source);
-    while (size-- != 0) {
+    while (size-- != 0)
         *to++ = *from++;
-    }
     return target;
 }
 
@@ -30,9 +28,8 @@ int memcmp(const void* left, const void* right, std::size_t size)
     const auto* a = static_cast<const unsigned char*>(left);
     const auto* b = static_cast<const unsigned char*>(right);
     for (; size != 0; --size, ++a, ++b) {
-        if (*a != *b) {
+        if (*a != *b)
             return *a < *b ? -1 : 1;
-        }
     }
     return 0;
 }

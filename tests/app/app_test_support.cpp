@@ -69,21 +69,6 @@ HTREEITEM FindTreeNode(HWND tree, const std::string& text)
     return FindTreeNodeFrom(tree, HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), text);
 }
 
-void PostClick(HWND control, int x, int y)
-{
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-RECT RectInParent(HWND window)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    HWND parent = GetParent(window);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 COLORREF Pixel(HWND window, int x, int y)
 {
     UpdateWindow(window);
@@ -116,13 +101,6 @@ std::vector<COLORREF> Snapshot(HWND window)
     DeleteDC(memory);
     ReleaseDC(window, screen);
     return pixels;
-}
-
-std::string WindowText(HWND window)
-{
-    wchar_t buffer[1024] = {};
-    int length = GetWindowTextW(window, buffer, 1024);
-    return jv::Narrow(std::wstring(buffer, length));
 }
 
 ShellRecorder::ShellRecorder()

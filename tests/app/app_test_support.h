@@ -9,19 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/message_pump.h"
+#include "text/code_page.h"
+#include "ui/custom_control.h"
 #include "ui/form.h"
+#include "ui/window_text.h"
 
 namespace apptest {
 
-// Posts a press and release of the left button at a point of the control (client coordinates).
-void PostClick(HWND control, int x = 3, int y = 3);
+using testsupport::PostClick;
 // The rectangle of a window relative to its parent's client area.
-RECT RectInParent(HWND window);
+using ui::RectInParent;
 // The colour at a point of a window's client area, once what it has to paint is painted.
 COLORREF Pixel(HWND window, int x, int y);
 // Every pixel of a window's client area, row by row, once what it has to paint is painted.
 std::vector<COLORREF> Snapshot(HWND window);
-std::string WindowText(HWND window);
+// A window's text as code page 936 bytes.
+inline std::string WindowText(HWND window)
+{
+    return jv::Narrow(ui::WindowText(window));
+}
 // The first node of a tree view, in document order, whose text is exactly text; nullptr if none.
 HTREEITEM FindTreeNode(HWND tree, const std::string& text);
 

@@ -24,6 +24,7 @@
 #include "app/web_server.h"
 #include "player/flash_host/flash_module_block.h"
 #include "player/flash_player.h"
+#include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 
@@ -138,19 +139,13 @@ void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR id, DWORD)
         PostMessageW(main->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-void PostClick(HWND control)
-{
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-}
-
 void CALLBACK UsePlayer(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     ui::RegisterExitRoutine(&Report);
     ui::Form* main = ui::FindOpenForm(app::kMainWindow);
     seen["main_window"] = main != nullptr;
-    jv::FlashPlayer* player = app::Player;
+    jv::FlashPlayer* player = app::Player.get();
     seen["player"] = player != nullptr;
     if (!main || !player)
         return;  // the parent sees the program never end
@@ -169,8 +164,8 @@ void CALLBACK UsePlayer(HWND, UINT, UINT_PTR id, DWORD)
     seen["playing"] = player->IsPlaying();
 
     playerWindow->SetText("播放地址", "http://127.0.0.1/m/1.swf");
-    PostClick(playerWindow->Find("开始播放_超级按钮"));
-    PostClick(playerWindow->Find("自绘皮肤_关闭"));
+    testsupport::PostClick(playerWindow->Find("开始播放_超级按钮"));
+    testsupport::PostClick(playerWindow->Find("自绘皮肤_关闭"));
     SetTimer(nullptr, 0, 100, &CloseMainWindow);
 }
 

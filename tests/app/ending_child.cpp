@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "app/web_server.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/message_pump.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 
@@ -54,18 +55,12 @@ void AwaitLateAnswer()
     ui::PumpPendingMessages();
 }
 
-void PostClick(HWND control)
-{
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-}
-
 void End(ui::Form& main)
 {
     if (mode == L"esc")
         PostMessageW(main.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
     else if (mode == L"close")
-        PostClick(main.Find(app::main_controls::kCloseButton));
+        testsupport::PostClick(main.Find(app::main_controls::kCloseButton));
     else
         main.RequestDestroy();
 }
@@ -96,7 +91,7 @@ void CALLBACK Start(HWND, UINT, UINT_PTR id, DWORD)
         End(*main);
         return;
     }
-    PostClick(main->Find(app::main_controls::kTutorialsButton));
+    testsupport::PostClick(main->Find(app::main_controls::kTutorialsButton));
     SetTimer(nullptr, 0, 20, &EndWhenRequested);
 }
 

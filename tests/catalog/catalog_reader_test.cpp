@@ -189,7 +189,17 @@ struct SearchCase {
     std::vector<TutorialRow> rows;
 };
 
-TEST(SearchTutorialRows, ListsMatchingPiecesOfEverySection)
+// The rows the keyword search lists: its pieces numbered from 1 across all sections.
+std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sections, std::string_view keyword)
+{
+    std::vector<TutorialRow> rows;
+    int number = 0;
+    for (const std::string_view piece : SearchEntryPieces(sections, keyword))
+        rows.push_back(BuildTutorialRow(++number, piece));
+    return rows;
+}
+
+TEST(SearchEntryPieces, ListsMatchingPiecesOfEverySection)
 {
     const std::vector<std::string> two = {"名(1)_a$(2)_Bb&", "x(3)_c$((4)_ab&"};
     const SearchCase cases[] = {

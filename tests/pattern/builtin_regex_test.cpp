@@ -127,6 +127,12 @@ TEST(BuiltinRegex, EmptyMatchesStepOn)
         {"no second try at an empty match's place", u"x*|b", kCaseSensitive, u"b", "|"},
         {"lazy star is always empty", u"a*?", kCaseSensitive, u"aa", "||"},
         {"boundaries", u"\\b", kCaseSensitive, u"ab cd", "|||"},
+        // One UTF-16 unit on, as the component steps: inside a surrogate pair and between the
+        // two characters of a line break too.
+        {"a surrogate pair is two units", u"", kCaseSensitive, u"\U0001F600", "||"},
+        {"a star around a surrogate pair", u"x*", kCaseSensitive, u"a\U0001F600b", "||||"},
+        {"a line break is two units", u"", kCaseSensitive, u"\r\n", "||"},
+        {"a star up to the line feed", u"[^\\n]*", kMultiline, u"a\r\nb", "a\\u000d||b|"},
     };
     CheckAll(cases);
 }

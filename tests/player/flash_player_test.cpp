@@ -158,7 +158,7 @@ struct WrapperCase {
     Answer answer = {};
 };
 
-// Every member wrapper, in the order of the operation table, then reads without a value.
+// Every member wrapper, in the order they are declared, then reads without a value.
 const std::vector<WrapperCase>& WrapperCases()
 {
     using P = FlashPlayer;

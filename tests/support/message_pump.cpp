@@ -31,6 +31,12 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
     return true;
 }
 
+void PostClick(HWND control, int x, int y)
+{
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
 void DestroyOpenForms(int milliseconds)
 {
     for (ui::Form* form : ui::OpenForms())

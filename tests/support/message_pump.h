@@ -1,9 +1,15 @@
-// The tests' message pump: runs the thread's queued messages the way the program's loop does.
+// The tests' message pump: runs the thread's queued messages the way the program's loop does;
+// and the clicks they post.
 #pragma once
+
+#include <windows.h>
 
 #include <functional>
 
 namespace testsupport {
+
+// Posts a press and release of the left button at a point of the control (client coordinates).
+void PostClick(HWND control, int x = 3, int y = 3);
 
 // Handles queued messages for about `milliseconds` (one pass for 0), waiting for input between
 // passes, so posted clicks, deferred requests and window work run. A quit request stays queued.

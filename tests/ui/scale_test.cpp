@@ -2,10 +2,39 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "ui/dpi.h"
 #include "ui/picture_pixels.h"
+
+namespace {
+
+std::size_t largestRequest = 0;  // the largest allocation since it was last cleared
+
+}  // namespace
+
+// This operator new takes its memory from malloc, so its delete gives it back with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    largestRequest = std::max(largestRequest, size);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -108,6 +137,38 @@ TEST(Pixels, ResamplingKeepsFlatColoursAndPremultipliedValues)
             EXPECT_LE(Channel(p, c), Channel(p, 3));
     EXPECT_TRUE(ui::Resample(edge, 0, 1).Empty());
     EXPECT_TRUE(ui::Resample({}, 3, 3).Empty());
+}
+
+// What a stored picture or a resampling asks for is bounded by what its input can produce: a
+// header announcing the largest size before a single run, or a picture shrunk to one row, never
+// makes the unpacker or the resampler reserve tens or hundreds of megabytes.
+TEST(Pixels, AllocationsAreBoundedByWhatTheInputCanProduce)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    };
+    for (const Case& c : {Case{"largest size, no runs", Packed(4096, 4096, {})},
+                          Case{"largest size, one run", Packed(4096, 4096, {255, 1, 2, 3, 4})},
+                          Case{"largest size, cut in a literal", Packed(4096, 4096, {127, 1, 2, 3})}}) {
+        largestRequest = 0;
+        EXPECT_TRUE(ui::UnpackPixels(c.data.data(), c.data.size()).Empty()) << c.what;
+        EXPECT_LE(largestRequest, 4096u) << c.what;
+    }
+    // A whole picture of that width still unpacks: 64 runs of 128 pixels.
+    std::vector<std::uint8_t> runs;
+    for (int i = 0; i < 64; ++i)
+        runs.insert(runs.end(), {254, 9, 9, 9, 9});
+    auto wide = Packed(4096, 2, runs);
+    EXPECT_EQ(ui::UnpackPixels(wide.data(), wide.size()).values.size(), 4096u * 2);
+
+    // A column of 4096 pixels made a row of 4096: the result is 16 KB.
+    ui::Pixels column{1, 4096, std::vector<std::uint32_t>(4096, 0xFF000000)};
+    largestRequest = 0;
+    ui::Pixels row = ui::Resample(column, 4096, 1);
+    ASSERT_EQ(row.values.size(), 4096u);
+    EXPECT_EQ(row.values[100], 0xFF000000u);
+    EXPECT_LE(largestRequest, std::size_t(1) << 20);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/forms_test.h"
@@ -312,6 +313,28 @@ TEST_F(Toolkit, ClicksAndTextEventsReachTheHandlerTable)
     EXPECT_EQ(focus, 1);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+// A handler that throws loses its one message: the window still answers, and the next message
+// reaches the handler again.
+TEST_F(Toolkit, AHandlerThatThrowsLosesOnlyItsMessage)
+{
+    int clicks = 0;
+    ui::Form* form = ui::Form::Load(Sample(), {{"按钮", ui::Event::Clicked, [&](ui::Form&) {
+                                                    if (++clicks == 1)
+                                                        throw std::runtime_error("handler failed");
+                                                }}});
+    ASSERT_NE(form, nullptr);
+    HWND button = form->Find("按钮");
+    for (int press = 0; press < 2; ++press) {
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        Pump();
+    }
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(IsWindow(form->Window()));
+    form->SetText("标签", "还在");
+    EXPECT_EQ(form->Text("标签"), "还在");
 }
 
 // A control made only when it is first needed still lies where its row puts it among its

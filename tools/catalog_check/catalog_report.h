@@ -12,3 +12,6 @@ struct CatalogReport {
 };
 
 CatalogReport MakeCatalogReport(std::string_view catalog);
+
+// A catalog text in double quotes, with control characters made visible.
+std::string Quoted(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_reader.h"
 #include "text/text_scan.h"
+#include "tools/catalog_check/catalog_report.h"
 #include "tools/catalog_make/catalog_model.h"
 #include "tools/common/gbk_codec.h"
 
@@ -396,18 +397,7 @@ private:
 
 std::string Show(std::string_view text)
 {
-    std::string out = "\"";
-    for (const char c : gbk::ToUtf8Escaped(text)) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out + "\"";
+    return Quoted(gbk::ToUtf8Escaped(text));
 }
 
 std::string Folded(std::string_view text)

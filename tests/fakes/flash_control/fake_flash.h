@@ -16,6 +16,10 @@ inline constexpr IID kDiidFakeFlashEvents = {
 // The control's automation dispinterface. {6A1D3C54-91E4-4B6F-8C1B-3E5F2A7D9B01}
 inline constexpr IID kDiidFakeFlash = {0x6a1d3c54, 0x91e4, 0x4b6f, {0x8c, 0x1b, 0x3e, 0x5f, 0x2a, 0x7d, 0x9b, 0x01}};
 
+// The Shockwave Flash control's CLSID, the one flash.dll names as kFlashClassId, under which the
+// fake registers.
+inline constexpr CLSID kFlashClsid = {0xd27cdb6e, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
 inline constexpr wchar_t kFakeFlashDllName[] = L"fake_flash_control.dll";
 
 // Options for controls created from now on (FakeFlashSetOptions).

@@ -13,7 +13,6 @@
 namespace jv::fake {
 namespace {
 
-constexpr CLSID kFlashClsid = {0xd27cdb6e, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr wchar_t kWindowClass[] = L"JvFakeFlashWindow";
 
 std::atomic<LONG> liveControls{0};
@@ -56,9 +55,8 @@ void NoteAsked(REFIID iid)
             return;
         }
     }
-    if (IsEqualIID(iid, kIidFakeFlash)) {
+    if (IsEqualIID(iid, kIidFakeFlash))
         return;
-    }
     wchar_t text[40];
     StringFromGUID2(iid, text, 40);
     char narrow[40];
@@ -160,17 +158,14 @@ void NoteInterfaceAsked(const char* name)
     std::size_t start = 0;
     while (start <= asked.size()) {
         std::size_t end = asked.find(',', start);
-        if (end == std::string::npos) {
+        if (end == std::string::npos)
             end = asked.size();
-        }
-        if (!asked.empty() && std::string_view(asked).substr(start, end - start) == wanted) {
+        if (!asked.empty() && std::string_view(asked).substr(start, end - start) == wanted)
             return;
-        }
         start = end + 1;
     }
-    if (!asked.empty()) {
+    if (!asked.empty())
         asked.push_back(',');
-    }
     asked.append(wanted);
 }
 
@@ -228,14 +223,12 @@ HRESULT STDMETHODCALLTYPE EventPoint::GetConnectionPointContainer(IConnectionPoi
 
 HRESULT STDMETHODCALLTYPE EventPoint::Advise(IUnknown* sink, DWORD* cookie)
 {
-    if (sink == nullptr || cookie == nullptr) {
+    if (sink == nullptr || cookie == nullptr)
         return E_POINTER;
-    }
     // As a real control does: the sink must answer the event interface itself.
     IDispatch* dispatch = nullptr;
-    if (FAILED(sink->QueryInterface(kDiidFakeFlashEvents, reinterpret_cast<void**>(&dispatch)))) {
+    if (FAILED(sink->QueryInterface(kDiidFakeFlashEvents, reinterpret_cast<void**>(&dispatch))))
         return CONNECT_E_CANNOTCONNECT;
-    }
     for (int i = 0; i < kMaxSinks; ++i) {
         if (sinks_[i] == nullptr) {
             sinks_[i] = dispatch;
@@ -249,9 +242,8 @@ HRESULT STDMETHODCALLTYPE EventPoint::Advise(IUnknown* sink, DWORD* cookie)
 
 HRESULT STDMETHODCALLTYPE EventPoint::Unadvise(DWORD cookie)
 {
-    if (cookie == 0 || cookie > kMaxSinks || sinks_[cookie - 1] == nullptr) {
+    if (cookie == 0 || cookie > kMaxSinks || sinks_[cookie - 1] == nullptr)
         return CONNECT_E_NOCONNECTION;
-    }
     IDispatch* sink = sinks_[cookie - 1];
     sinks_[cookie - 1] = nullptr;
     sink->Release();
@@ -273,9 +265,8 @@ HRESULT EventPoint::Fire(DISPID dispid, DISPPARAMS* params, VARIANT* result)
             HRESULT hr = sink->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
                                       params != nullptr ? params : &none, result, nullptr, nullptr);
             sink->Release();
-            if (FAILED(hr)) {
+            if (FAILED(hr))
                 outcome = hr;
-            }
         }
     }
     return outcome;
@@ -284,9 +275,8 @@ HRESULT EventPoint::Fire(DISPID dispid, DISPPARAMS* params, VARIANT* result)
 ULONG EventPoint::SinkCount() const
 {
     ULONG count = 0;
-    for (IDispatch* sink : sinks_) {
+    for (IDispatch* sink : sinks_)
         count += sink != nullptr ? 1 : 0;
-    }
     return count;
 }
 
@@ -313,9 +303,8 @@ public:
     ULONG STDMETHODCALLTYPE Release() override
     {
         ULONG left = --references_;
-        if (left == 0) {
+        if (left == 0)
             delete this;
-        }
         return left;
     }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override
@@ -327,9 +316,8 @@ public:
             position_ = 1;
             given = 1;
         }
-        if (fetched != nullptr) {
+        if (fetched != nullptr)
             *fetched = given;
-        }
         return given == count ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
@@ -362,27 +350,22 @@ FakeFlashControl::FakeFlashControl(unsigned options) : options_(options)
 
 FakeFlashControl::~FakeFlashControl()
 {
-    if (window_ != nullptr) {
+    if (window_ != nullptr)
         DestroyWindow(window_);
-    }
-    if (inPlaceSite_ != nullptr) {
+    if (inPlaceSite_ != nullptr)
         inPlaceSite_->Release();
-    }
-    if (site_ != nullptr) {
+    if (site_ != nullptr)
         site_->Release();
-    }
-    for (auto& [dispid, value] : properties_) {
+    for (auto& [dispid, value] : properties_)
         VariantClear(&value);
-    }
     VariantClear(&answer_);
     --liveControls;
 }
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::QueryInterface(REFIID iid, void** object)
 {
-    if (object == nullptr) {
+    if (object == nullptr)
         return E_POINTER;
-    }
     NoteAsked(iid);
     *object = nullptr;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, kDiidFakeFlash)) {
@@ -417,9 +400,8 @@ ULONG STDMETHODCALLTYPE FakeFlashControl::AddRef()
 ULONG STDMETHODCALLTYPE FakeFlashControl::Release()
 {
     LONG left = InterlockedDecrement(&references_);
-    if (left == 0) {
+    if (left == 0)
         delete this;
-    }
     return static_cast<ULONG>(left);
 }
 
@@ -434,9 +416,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetTypeInfoCount(UINT* count)
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetTypeInfo(UINT index, LCID, ITypeInfo** info)
 {
     const FakeFlashTypes* types = GetFakeFlashTypes((options_ & kEventResults) != 0);
-    if (index != 0 || types == nullptr) {
+    if (index != 0 || types == nullptr)
         return DISP_E_BADINDEX;
-    }
     *info = types->automation;
     (*info)->AddRef();
     return S_OK;
@@ -448,9 +429,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetIDsOfNames(REFIID, LPOLESTR* name
     for (UINT i = 0; i < count; ++i) {
         const Member* member = i == 0 ? FindMemberByName(names[0]) : nullptr;
         ids[i] = member != nullptr ? member->dispid : DISPID_UNKNOWN;
-        if (member == nullptr) {
+        if (member == nullptr)
             result = DISP_E_UNKNOWNNAME;
-        }
     }
     return result;
 }
@@ -475,13 +455,11 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::Invoke(DISPID dispid, REFIID, LCID, 
                                                    VARIANT* result, EXCEPINFO*, UINT*)
 {
     const Member* member = FindMemberById(dispid);
-    if (member == nullptr) {
+    if (member == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    }
     calls_.push_back(DescribeCall(*member, flags, params));
-    if ((options_ & kFailCalls) != 0) {
+    if ((options_ & kFailCalls) != 0)
         return DISP_E_EXCEPTION;
-    }
     const bool write = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     if (!write && V_VT(&answer_) != VT_EMPTY) {
         if (result != nullptr) {
@@ -490,22 +468,18 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::Invoke(DISPID dispid, REFIID, LCID, 
         }
         return S_OK;
     }
-    if (member->kind == MemberKind::kMethod) {
+    if (member->kind == MemberKind::kMethod)
         return CallMethod(dispid, params, result);
-    }
     if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
-        if (member->kind == MemberKind::kReadOnly) {
+        if (member->kind == MemberKind::kReadOnly)
             return DISP_E_MEMBERNOTFOUND;
-        }
-        if (params == nullptr || params->cArgs < 1) {
+        if (params == nullptr || params->cArgs < 1)
             return DISP_E_BADPARAMCOUNT;
-        }
         VARIANT converted;
         VariantInit(&converted);
         HRESULT hr = VariantChangeType(&converted, &params->rgvarg[0], 0, member->type);
-        if (FAILED(hr)) {
+        if (FAILED(hr))
             return DISP_E_TYPEMISMATCH;
-        }
         VARIANT& stored = Stored(dispid);
         VariantClear(&stored);
         stored = converted;
@@ -529,9 +503,8 @@ HRESULT FakeFlashControl::CallMethod(DISPID dispid, DISPPARAMS* params, VARIANT*
         VARIANT converted;
         VariantInit(&converted);
         std::wstring value;
-        if (SUCCEEDED(VariantChangeType(&converted, argument(index), 0, VT_BSTR)) && V_BSTR(&converted) != nullptr) {
+        if (SUCCEEDED(VariantChangeType(&converted, argument(index), 0, VT_BSTR)) && V_BSTR(&converted) != nullptr)
             value = V_BSTR(&converted);
-        }
         VariantClear(&converted);
         return value;
     };
@@ -539,9 +512,8 @@ HRESULT FakeFlashControl::CallMethod(DISPID dispid, DISPPARAMS* params, VARIANT*
         VARIANT converted;
         VariantInit(&converted);
         LONG value = 0;
-        if (SUCCEEDED(VariantChangeType(&converted, argument(index), 0, VT_I4))) {
+        if (SUCCEEDED(VariantChangeType(&converted, argument(index), 0, VT_I4)))
             value = V_I4(&converted);
-        }
         return value;
     };
     VARIANT value;
@@ -559,33 +531,28 @@ HRESULT FakeFlashControl::CallMethod(DISPID dispid, DISPPARAMS* params, VARIANT*
         VARIANT& playing = Stored(FindMemberByName(L"Playing")->dispid);
         V_BOOL(&playing) = name == L"Play" ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (name == L"GotoFrame") {
-        if (count != 1) {
+        if (count != 1)
             return DISP_E_BADPARAMCOUNT;
-        }
         VARIANT& frame = Stored(FindMemberByName(L"CurrentFrame")->dispid);
         V_I4(&frame) = number(0);
     } else if (name == L"SetVariable") {
-        if (count != 2) {
+        if (count != 2)
             return DISP_E_BADPARAMCOUNT;
-        }
         variables_[text(0)] = text(1);
     } else if (name == L"GetVariable") {
-        if (count != 1) {
+        if (count != 1)
             return DISP_E_BADPARAMCOUNT;
-        }
         auto found = variables_.find(text(0));
         V_VT(&value) = VT_BSTR;
         V_BSTR(&value) = SysAllocString(found != variables_.end() ? found->second.c_str() : L"");
     } else if (name == L"TGetPropertyNum") {
-        if (count != 2) {
+        if (count != 2)
             return DISP_E_BADPARAMCOUNT;
-        }
         V_VT(&value) = VT_R8;
         V_R8(&value) = number(1) * 1.5;
     } else if (name == L"TSetPropertyNum") {
-        if (count != 3) {
+        if (count != 3)
             return DISP_E_BADPARAMCOUNT;
-        }
     }
     if (result != nullptr) {
         *result = value;
@@ -599,12 +566,10 @@ HRESULT FakeFlashControl::CallMethod(DISPID dispid, DISPPARAMS* params, VARIANT*
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::SetClientSite(IOleClientSite* site)
 {
-    if (site != nullptr) {
+    if (site != nullptr)
         site->AddRef();
-    }
-    if (site_ != nullptr) {
+    if (site_ != nullptr)
         site_->Release();
-    }
     site_ = site;
     return S_OK;
 }
@@ -612,9 +577,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::SetClientSite(IOleClientSite* site)
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClientSite(IOleClientSite** site)
 {
     *site = site_;
-    if (site_ != nullptr) {
+    if (site_ != nullptr)
         site_->AddRef();
-    }
     return S_OK;
 }
 
@@ -654,9 +618,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::DoVerb(LONG verb, LPMSG, IOleClientS
         verb != OLEIVERB_PRIMARY) {
         return OLEOBJ_S_INVALIDVERB;
     }
-    if (window_ != nullptr) {
+    if (window_ != nullptr)
         return S_OK;
-    }
     IOleClientSite* client = site != nullptr ? site : site_;
     if (client == nullptr ||
         FAILED(client->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_)))) {
@@ -670,21 +633,18 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::DoVerb(LONG verb, LPMSG, IOleClientS
     }
     inPlaceSite_->OnInPlaceActivate();
     HWND siteWindow = nullptr;
-    if (FAILED(inPlaceSite_->GetWindow(&siteWindow)) || siteWindow == nullptr) {
+    if (FAILED(inPlaceSite_->GetWindow(&siteWindow)) || siteWindow == nullptr)
         siteWindow = parent;
-    }
     RECT place = {};
     RECT clip = {};
     IOleInPlaceFrame* frame = nullptr;
     IOleInPlaceUIWindow* document = nullptr;
     OLEINPLACEFRAMEINFO frameInfo = {sizeof frameInfo};
     if (SUCCEEDED(inPlaceSite_->GetWindowContext(&frame, &document, &place, &clip, &frameInfo))) {
-        if (frame != nullptr) {
+        if (frame != nullptr)
             frame->Release();
-        }
-        if (document != nullptr) {
+        if (document != nullptr)
             document->Release();
-        }
     } else if (position != nullptr) {
         place = *position;
     } else {
@@ -852,9 +812,8 @@ HRESULT STDMETHODCALLTYPE FakeFlashControl::GetClassInfo(ITypeInfo** info)
 
 HRESULT STDMETHODCALLTYPE FakeFlashControl::GetGUID(DWORD kind, GUID* guid)
 {
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
         return E_INVALIDARG;
-    }
     *guid = kDiidFakeFlashEvents;
     return S_OK;
 }
@@ -918,9 +877,8 @@ void STDMETHODCALLTYPE FakeFlashControl::ClearCalls()
 void STDMETHODCALLTYPE FakeFlashControl::SetAnswer(const VARIANT* value)
 {
     VariantClear(&answer_);
-    if (value != nullptr) {
+    if (value != nullptr)
         VariantCopy(&answer_, const_cast<VARIANT*>(value));
-    }
 }
 
 }  // namespace jv::fake

@@ -77,9 +77,8 @@ constexpr Member kMembers[] = {
 const Member* FindMemberByName(const wchar_t* name)
 {
     for (const Member& member : kMembers) {
-        if (_wcsicmp(member.name, name) == 0) {
+        if (_wcsicmp(member.name, name) == 0)
             return &member;
-        }
     }
     return nullptr;
 }
@@ -87,9 +86,8 @@ const Member* FindMemberByName(const wchar_t* name)
 const Member* FindMemberById(DISPID dispid)
 {
     for (const Member& member : kMembers) {
-        if (member.dispid == dispid) {
+        if (member.dispid == dispid)
             return &member;
-        }
     }
     return nullptr;
 }

@@ -7,7 +7,6 @@
 namespace jv::fake {
 namespace {
 
-constexpr CLSID kFlashClsid = {0xd27cdb6e, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr wchar_t kClassKey[] = L"CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
 constexpr wchar_t kServerKey[] = L"CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}\\InprocServer32";
 
@@ -30,9 +29,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         *object = nullptr;
-        if (outer != nullptr) {
+        if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
-        }
         auto* control = new FakeFlashControl(currentOptions.load());
         HRESULT hr = static_cast<IDispatch*>(control)->QueryInterface(iid, object);
         static_cast<IDispatch*>(control)->Release();
@@ -80,18 +78,15 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
     wchar_t path[MAX_PATH];
-    if (GetModuleFileNameW(OwnModule(), path, MAX_PATH) == 0) {
+    if (GetModuleFileNameW(OwnModule(), path, MAX_PATH) == 0)
         return HRESULT_FROM_WIN32(GetLastError());
-    }
     HKEY key = nullptr;
     LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS) {
+    if (status != ERROR_SUCCESS)
         return HRESULT_FROM_WIN32(status);
-    }
     status = SetText(key, nullptr, path);
-    if (status == ERROR_SUCCESS) {
+    if (status == ERROR_SUCCESS)
         status = SetText(key, L"ThreadingModel", L"Apartment");
-    }
     RegCloseKey(key);
     return HRESULT_FROM_WIN32(status);
 }

@@ -10,7 +10,6 @@ namespace {
 
 // {6A1D3C55-91E4-4B6F-8C1B-3E5F2A7D9B01}
 constexpr GUID kLibraryId = {0x6a1d3c55, 0x91e4, 0x4b6f, {0x8c, 0x1b, 0x3e, 0x5f, 0x2a, 0x7d, 0x9b, 0x01}};
-constexpr CLSID kFlashClsid = {0xd27cdb6e, 0xae6d, 0x11cf, {0x96, 0xb8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 struct EventShape {
     const wchar_t* name;
@@ -67,9 +66,8 @@ FakeFlashTypes* Build(bool eventResults)
 #else
     SYSKIND kind = SYS_WIN32;
 #endif
-    if (FAILED(CreateTypeLib2(kind, L"fake_flash.tlb", &library))) {
+    if (FAILED(CreateTypeLib2(kind, L"fake_flash.tlb", &library)))
         return nullptr;
-    }
     library->SetGuid(kLibraryId);
     library->SetName(const_cast<LPOLESTR>(L"FakeFlashLib"));
 
@@ -79,9 +77,8 @@ FakeFlashTypes* Build(bool eventResults)
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"IFakeShockwaveFlash"), TKIND_DISPATCH, &automation);
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"FakeShockwaveFlashEvents"), TKIND_DISPATCH, &events);
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"FakeShockwaveFlash"), TKIND_COCLASS, &coclass);
-    if (automation == nullptr || events == nullptr || coclass == nullptr) {
+    if (automation == nullptr || events == nullptr || coclass == nullptr)
         return nullptr;
-    }
     automation->SetGuid(kDiidFakeFlash);
     events->SetGuid(kDiidFakeFlashEvents);
     coclass->SetGuid(kFlashClsid);
@@ -114,9 +111,8 @@ const FakeFlashTypes* GetFakeFlashTypes(bool eventResults)
     static FakeFlashTypes* withResults = nullptr;
     static FakeFlashTypes* withoutResults = nullptr;
     FakeFlashTypes*& slot = eventResults ? withResults : withoutResults;
-    if (slot == nullptr) {
+    if (slot == nullptr)
         slot = Build(eventResults);
-    }
     return slot;
 }
 

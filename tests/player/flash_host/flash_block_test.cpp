@@ -76,9 +76,8 @@ protected:
     {
         const auto* section = IMAGE_FIRST_SECTION(nt);
         for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-            if (rva >= section->VirtualAddress && rva < section->VirtualAddress + section->SizeOfRawData) {
+            if (rva >= section->VirtualAddress && rva < section->VirtualAddress + section->SizeOfRawData)
                 return image.data() + section->PointerToRawData + (rva - section->VirtualAddress);
-            }
         }
         return nullptr;
     }
@@ -123,13 +122,11 @@ TEST_F(FlashImageLayout, ImportsOnlySystemLibrariesAndAtlByOrdinal)
     std::vector<std::uint64_t> atlOrdinals;
     for (; descriptor->FirstThunk != 0; ++descriptor) {
         std::string library = Text(descriptor->Name);
-        for (char& c : library) {
+        for (char& c : library)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), library), allowed.end()) << library;
-        if (library != "ATL.DLL") {
+        if (library != "ATL.DLL")
             continue;
-        }
         for (auto* thunk = reinterpret_cast<const IMAGE_THUNK_DATA*>(At(descriptor->FirstThunk));
              thunk->u1.Ordinal != 0; ++thunk) {
             ASSERT_TRUE(IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal));

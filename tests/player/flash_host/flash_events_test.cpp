@@ -145,9 +145,8 @@ HRESULT Fire(fake::IFakeFlash* fake, DISPID dispid, std::vector<VARIANT> argumen
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     HRESULT hr = fake->Fire(dispid, &params, result);
-    for (VARIANT& v : reversed) {
+    for (VARIANT& v : reversed)
         VariantClear(&v);
-    }
     return hr;
 }
 
@@ -162,9 +161,8 @@ protected:
     }
     void TearDown() override
     {
-        if (fake != nullptr) {
+        if (fake != nullptr)
             fake->Release();
-        }
         module.reset();
         parent.Destroy();
         testsupport::Pump(0);
@@ -175,9 +173,8 @@ protected:
     // Creates the control and takes the fake's test interface.
     bool Create()
     {
-        if (parent.Handle() == nullptr || module->createFlash(parent.Handle(), 0, 26, 1000, 600, 0) == nullptr) {
+        if (parent.Handle() == nullptr || module->createFlash(parent.Handle(), 0, 26, 1000, 600, 0) == nullptr)
             return false;
-        }
         HeldObject held(module->getIDispatch());
         fake = AsFake(held.Object());
         return fake != nullptr;

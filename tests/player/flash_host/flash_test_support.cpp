@@ -27,9 +27,8 @@ FlashModule::FlashModule(LoadKind kind) : kind_(kind)
     } else {
         base_ = LoadModuleImage(StoredModuleImage());
     }
-    if (base_ == 0) {
+    if (base_ == 0)
         return;
-    }
     createFlash = reinterpret_cast<CreateFlashFn>(Export("CreateFlash"));
     getIDispatch = reinterpret_cast<GetIDispatchFn>(Export("GetIDispatch"));
     onReadyStateChange = reinterpret_cast<BindEventFn>(Export("OnReadyStateChange"));
@@ -45,17 +44,15 @@ FlashModule::~FlashModule()
 
 void* FlashModule::Export(const char* name) const
 {
-    if (kind_ == LoadKind::kLibrary) {
+    if (kind_ == LoadKind::kLibrary)
         return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(base_), name));
-    }
     return reinterpret_cast<void*>(FindModuleExport(base_, name));
 }
 
 void FlashModule::Unload()
 {
-    if (base_ == 0) {
+    if (base_ == 0)
         return;
-    }
     if (kind_ == LoadKind::kLibrary) {
         FreeLibrary(reinterpret_cast<HMODULE>(base_));
     } else {
@@ -74,9 +71,8 @@ FakeFlash::FakeFlash()
 {
     // Loaded once and never freed, so COM and the tests share one copy and its counters.
     HMODULE module = LoadLibraryW((ExeFolder() + fake::kFakeFlashDllName).c_str());
-    if (module == nullptr) {
+    if (module == nullptr)
         throw std::runtime_error("fake_flash_control.dll not found next to the test");
-    }
     register_ =
         reinterpret_cast<fake::RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashRegister")));
     unregister_ =
@@ -87,9 +83,8 @@ FakeFlash::FakeFlash()
         reinterpret_cast<fake::LiveObjectsFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashLiveObjects")));
     interfacesAsked_ = reinterpret_cast<fake::InterfacesAskedFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "FakeFlashInterfacesAsked")));
-    if (!register_ || !unregister_ || !setOptions_ || !liveObjects_ || !interfacesAsked_) {
+    if (!register_ || !unregister_ || !setOptions_ || !liveObjects_ || !interfacesAsked_)
         throw std::runtime_error("fake_flash_control.dll lacks an export");
-    }
 }
 
 namespace {
@@ -137,9 +132,8 @@ HeldObject::~HeldObject()
 
 void HeldObject::Reset()
 {
-    if (holder_ == nullptr) {
+    if (holder_ == nullptr)
         return;
-    }
     if (holder_->object != nullptr) {
         static_cast<IUnknown*>(holder_->object)->Release();
         holder_->object = nullptr;
@@ -151,9 +145,8 @@ void HeldObject::Reset()
 fake::IFakeFlash* AsFake(IUnknown* object)
 {
     fake::IFakeFlash* fake = nullptr;
-    if (object == nullptr || FAILED(object->QueryInterface(fake::kIidFakeFlash, reinterpret_cast<void**>(&fake)))) {
+    if (object == nullptr || FAILED(object->QueryInterface(fake::kIidFakeFlash, reinterpret_cast<void**>(&fake))))
         return nullptr;
-    }
     return fake;
 }
 
@@ -171,9 +164,8 @@ HRESULT PutProperty(IUnknown* object, const wchar_t* name, VARIANT value)
 {
     IDispatch* dispatch = nullptr;
     HRESULT hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    if (FAILED(hr)) {
+    if (FAILED(hr))
         return hr;
-    }
     DISPID id = 0;
     hr = IdOf(dispatch, name, &id);
     if (SUCCEEDED(hr)) {
@@ -190,9 +182,8 @@ HRESULT GetProperty(IUnknown* object, const wchar_t* name, VARIANT* value)
 {
     IDispatch* dispatch = nullptr;
     HRESULT hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    if (FAILED(hr)) {
+    if (FAILED(hr))
         return hr;
-    }
     DISPID id = 0;
     hr = IdOf(dispatch, name, &id);
     if (SUCCEEDED(hr)) {

@@ -1,0 +1,166 @@
+// The catalog road where memory runs short or a download is left behind at shutdown: the worker
+// and the catalog sink turn a failed allocation into a failed load and the program goes on, and
+// stopping the loads frees a download already posted to the UI thread. Every allocation of this
+// program goes through the operator new below, which counts what is alive and fails on request.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/catalog_load.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/main_window_handlers.h"
+#include "app/site.h"
+#include "app/web_server.h"
+#include "tests/app/app_test_support.h"
+#include "tests/fakes/http_server.h"
+#include "tests/support/forms_test.h"
+#include "tests/support/message_pump.h"
+#include "ui/runtime.h"
+
+namespace {
+
+std::atomic<long long> liveBytes{0};
+// While nonzero: allocations of exactly this many bytes fail on every thread but this one.
+std::atomic<std::size_t> failingSize{0};
+std::atomic<DWORD> sparedThread{0};
+// While set: every allocation on this thread fails.
+std::atomic<DWORD> failingThread{0};
+
+struct alignas(16) Header {
+    std::size_t size;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    const DWORD thread = GetCurrentThreadId();
+    if ((failingSize && size == failingSize && thread != sparedThread) || (failingThread && failingThread == thread))
+        throw std::bad_alloc();
+    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!header)
+        throw std::bad_alloc();
+    header->size = size;
+    liveBytes += static_cast<long long>(size);
+    return header + 1;
+}
+
+void operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    Header* header = static_cast<Header*>(memory) - 1;
+    liveBytes -= static_cast<long long>(header->size);
+    std::free(header);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    operator delete(memory);
+}
+
+namespace {
+
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+const std::string kCatalog = "<a>(101)_名字$\r\n";
+
+// Waits, dispatching nothing, until a message has been posted to this thread.
+bool WaitForPostedMessage()
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+class CatalogMemory : public testsupport::FormsTest {
+protected:
+    void SetUp() override
+    {
+        app::webServerHost = server.Host();
+        app::CatalogText.clear();
+        server.Set("/kest/config.html", {.body = kCatalog});
+        main = app::LoadMainWindow();
+        ASSERT_NE(main, nullptr);
+        Pump();
+    }
+    void TearDown() override
+    {
+        failingSize = 0;
+        failingThread = 0;
+        app::StopCatalogLoads();
+        FormsTest::TearDown();
+        app::webServerHost = app::kWebServer;
+    }
+    // After a load that failed, the next one fills the catalog as usual.
+    void ExpectTheNextLoadWorks()
+    {
+        app::StartCatalogLoad(*main);
+        EXPECT_TRUE(PumpUntil([] { return app::CatalogText == kCatalog; })) << "the program goes on";
+        EXPECT_TRUE(IsWindow(main->Window()));
+    }
+
+    apptest::ShellRecorder shell;
+    TestHttpServer server;
+    ui::Form* main = nullptr;
+};
+
+// A download that has arrived but not yet been dispatched when the program ends is freed by
+// StopCatalogLoads, not left behind in the queue.
+TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
+{
+    constexpr std::size_t kSize = 8 << 20;
+    server.Set("/kest/config.html", {.body = std::string(kSize, 'a')});
+    const long long before = liveBytes;
+    app::StartCatalogLoad(*main);
+    ASSERT_TRUE(WaitForPostedMessage());
+    Sleep(50);  // the worker ends
+    EXPECT_GE(liveBytes - before, static_cast<long long>(kSize)) << "the text waits in the queue";
+    app::StopCatalogLoads();
+    EXPECT_LT(liveBytes - before, static_cast<long long>(kSize / 2)) << "the posted text was freed";
+    Pump();
+    EXPECT_TRUE(app::CatalogText.empty()) << "nothing reached the catalog after the stop";
+}
+
+// No memory for the downloaded text on the worker: its load ends as a failed download does, or
+// arrives as nothing at all, and the program goes on.
+TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
+{
+    app::CatalogText = "旧的";
+    sparedThread = GetCurrentThreadId();
+    failingSize = sizeof(std::string);  // the worker's text object
+    app::StartCatalogLoad(*main);
+    EXPECT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") == 1; }));
+    Pump(200);
+    failingSize = 0;
+    EXPECT_NE(app::CatalogText, kCatalog);
+    server.Set("/kest/config.html", {.body = kCatalog});
+    ExpectTheNextLoadWorks();
+}
+
+// No memory while the arrival is taken in on the UI thread: the sink's handler fails, the catalog
+// ends empty as after a failed download, and the sink and the window still answer.
+TEST_F(CatalogMemory, TheSinkOutOfMemoryEndsItsLoadAsAFailedDownload)
+{
+    app::CatalogText = "旧的";
+    app::StartCatalogLoad(*main);
+    ASSERT_TRUE(WaitForPostedMessage());
+    Sleep(50);
+    failingThread = GetCurrentThreadId();
+    ui::PumpPendingMessages();
+    failingThread = 0;
+    EXPECT_TRUE(app::CatalogText.empty());
+    ExpectTheNextLoadWorks();
+}
+
+}  // namespace
