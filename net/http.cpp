@@ -6,7 +6,51 @@
 #include <cstdint>
 #include <memory>
 
+#include "loader/system_library.h"
+
 namespace {
+
+// WinINet, loaded from the system folder on the first request: a static import would be looked for
+// beside the program first, where anyone may have put a wininet.dll.
+struct WinInet {
+    decltype(&::InternetOpenA) InternetOpenA = nullptr;
+    decltype(&::InternetConnectA) InternetConnectA = nullptr;
+    decltype(&::HttpOpenRequestA) HttpOpenRequestA = nullptr;
+    decltype(&::InternetSetOptionA) InternetSetOptionA = nullptr;
+    decltype(&::HttpSendRequestA) HttpSendRequestA = nullptr;
+    decltype(&::HttpQueryInfoA) HttpQueryInfoA = nullptr;
+    decltype(&::InternetReadFile) InternetReadFile = nullptr;
+    decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
+};
+
+template <typename Function>
+bool Find(HMODULE library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return function != nullptr;
+}
+
+WinInet LoadWinInet()
+{
+    WinInet w;
+    HMODULE library = jv::LoadSystemLibrary("wininet.dll");
+    if (library && Find(library, "InternetOpenA", w.InternetOpenA) &&
+        Find(library, "InternetConnectA", w.InternetConnectA) &&
+        Find(library, "HttpOpenRequestA", w.HttpOpenRequestA) &&
+        Find(library, "InternetSetOptionA", w.InternetSetOptionA) &&
+        Find(library, "HttpSendRequestA", w.HttpSendRequestA) && Find(library, "HttpQueryInfoA", w.HttpQueryInfoA) &&
+        Find(library, "InternetReadFile", w.InternetReadFile) &&
+        Find(library, "InternetCloseHandle", w.InternetCloseHandle))
+        return w;
+    return {};
+}
+
+// The functions, or nullptr when the system has no usable WinINet (every request then fails).
+const WinInet* Api()
+{
+    static const WinInet table = LoadWinInet();  // loaded once, by whichever thread asks first
+    return table.InternetCloseHandle ? &table : nullptr;
+}
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 // Windows gives WinINet requests these limits by default; set them explicitly so a server that
@@ -14,7 +58,7 @@ constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0
 constexpr DWORD kTimeoutMs = 30000;
 
 struct InternetCloser {
-    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+    void operator()(HINTERNET handle) const { Api()->InternetCloseHandle(handle); }
 };
 using InternetHandle = std::unique_ptr<void, InternetCloser>;
 
@@ -65,7 +109,7 @@ void SetTimeouts(HINTERNET request)
     DWORD timeout = kTimeoutMs;
     for (DWORD option :
          {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
-        InternetSetOptionA(request, option, &timeout, sizeof timeout);
+        Api()->InternetSetOptionA(request, option, &timeout, sizeof timeout);
 }
 
 // Whether the answer announces a body larger than kMaxResponseBytes (Content-Length).
@@ -73,7 +117,7 @@ bool AnnouncesTooMuch(HINTERNET request)
 {
     char digits[32];
     DWORD size = sizeof digits;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, digits, &size, nullptr))
+    if (!Api()->HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, digits, &size, nullptr))
         return false;
     std::uint64_t length = 0;
     for (DWORD i = 0; i < size && digits[i] >= '0' && digits[i] <= '9'; ++i) {
@@ -87,26 +131,27 @@ bool AnnouncesTooMuch(HINTERNET request)
 std::string Fetch(std::string_view url)
 {
     HttpUrl target;
-    if (!ParseHttpUrl(url, target))
+    const WinInet* api = Api();
+    if (!api || !ParseHttpUrl(url, target))
         return {};
 
-    InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    InternetHandle session(api->InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return {};
-    InternetHandle connection(InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
-                                               INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle connection(api->InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
+                                                    INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
         return {};
     // An explicit request (not InternetOpenUrl) is what puts HTTP/1.0 on the wire.
     const char* acceptTypes[] = {"*/*", nullptr};
     constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                              INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH;
-    InternetHandle request(
-        HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0", nullptr, acceptTypes, kFlags, 0));
+    InternetHandle request(api->HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0", nullptr,
+                                                 acceptTypes, kFlags, 0));
     if (!request)
         return {};
     SetTimeouts(request.get());
-    if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
+    if (!api->HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
         return {};
     // Past the cap, announced or not: an announced one is dropped without reading it.
     if (AnnouncesTooMuch(request.get()))
@@ -115,7 +160,7 @@ std::string Fetch(std::string_view url)
     std::string body;
     char buffer[64 * 1024];
     DWORD got = 0;
-    while (InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0) {
+    while (api->InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0) {
         if (got > kMaxResponseBytes - body.size())
             return {};  // past the cap: closing the request stops the transfer
         body.append(buffer, got);

@@ -1,12 +1,13 @@
 # Makes the release packages from a built release tree (the packages target runs it):
-#   OUT/Jorvane-VERSION-win32.zip   the program and the read-me in a folder of that name
-#   OUT/Jorvane-VERSION-setup.exe   the installer (installer.nsi.in)
-#   OUT/Jorvane-VERSION-web-player.zip  the web player for the publisher's site (make_web_player.py)
-#   OUT/SHA256SUMS                  every package, as sha256sum -c reads them
+#   OUT/Jorvane-PACKAGE_VERSION-win32.zip       the program and the read-me in a folder of that name
+#   OUT/Jorvane-PACKAGE_VERSION-setup.exe       the installer (installer.nsi.in)
+#   OUT/Jorvane-PACKAGE_VERSION-web-player.zip  the web player for the publisher's site (make_web_player.py)
 # Every time stamp in the packages is SOURCE_DATE_EPOCH's and every list of files in them is sorted,
-# so the packages depend on the sources and the tools alone.
-foreach(var BUILD OUT VERSION VERSION_QUAD PUBLISHER ICON WEB_SITE FORUM_SITE MAKENSIS PYTHON
-            WEB_PLAYER MOVIE_HOSTS WEB_PAGE RUFFLE)
+# so the packages depend on the sources and the tools alone. With JV_SIGN_CERT set (see sign.sh),
+# the programs, the uninstaller and the installer are signed, at that time too. scripts/release.sh
+# writes SHA256SUMS over all that lands in its dist/.
+foreach(var BUILD OUT VERSION VERSION_QUAD PACKAGE_VERSION PUBLISHER COPYRIGHT ICON WEB_SITE FORUM_SITE
+            MAKENSIS PYTHON SIGN WEB_PLAYER MOVIE_HOSTS WEB_PAGE RUFFLE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_packages.cmake: -D${var}= is missing")
   endif()
@@ -15,9 +16,9 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH must give the packages' time stamp (scripts/release.sh sets it)")
 endif()
 set(epoch $ENV{SOURCE_DATE_EPOCH})
-set(name Jorvane-${VERSION}-win32)
+set(name Jorvane-${PACKAGE_VERSION}-win32)
 set(zip ${name}.zip)
-set(setup Jorvane-${VERSION}-setup.exe)
+set(setup Jorvane-${PACKAGE_VERSION}-setup.exe)
 set(work ${BUILD}/packaging/work)
 set(stage ${work}/${name})
 
@@ -29,6 +30,17 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${stage} ${stage}/*)
 list(SORT files)
 set(paths ${files})
 list(TRANSFORM paths PREPEND ${stage}/)
+set(SIGNING "")
+if(NOT "$ENV{JV_SIGN_CERT}" STREQUAL "")
+  set(ENV{JV_SIGN_URL} "${WEB_SITE}")
+  foreach(path IN LISTS paths)
+    if(path MATCHES "\\.(exe|dll)$")
+      execute_process(COMMAND ${SIGN} ${path} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+  # makensis signs the uninstaller before it stores it, and the installer once it is written.
+  string(APPEND SIGNING "!uninstfinalize '\"${SIGN}\" \"%1\"' = 0\n!finalize '\"${SIGN}\" \"%1\"' = 0\n")
+endif()
 # The installer gives each file it writes the time the file had here.
 execute_process(COMMAND touch -d @${epoch} ${paths} COMMAND_ERROR_IS_FATAL ANY)
 
@@ -77,16 +89,7 @@ execute_process(COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${work}/installer
 
 # The web player.
 execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_web_player.py
-                        ${OUT}/Jorvane-${VERSION}-web-player.zip ${WEB_PAGE} ${RUFFLE}
+                        ${OUT}/Jorvane-${PACKAGE_VERSION}-web-player.zip ${WEB_PAGE} ${RUFFLE}
                         ${CMAKE_CURRENT_LIST_DIR}/web-player-README.txt.in ${VERSION} ${WEB_PLAYER}
                         ${MOVIE_HOSTS} ${epoch}
                 COMMAND_ERROR_IS_FATAL ANY)
-
-file(GLOB packages RELATIVE ${OUT} ${OUT}/*)
-list(SORT packages)
-set(sums "")
-foreach(f IN LISTS packages)
-  file(SHA256 ${OUT}/${f} hash)
-  string(APPEND sums "${hash}  ${f}\n")
-endforeach()
-file(WRITE ${OUT}/SHA256SUMS "${sums}")

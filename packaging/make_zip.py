@@ -4,8 +4,10 @@
 usage: make_zip.py ARCHIVE ROOT EPOCH NAME...
 
 Each NAME is a path relative to ROOT, stored under that name in the order given. Every entry
-carries the time EPOCH (seconds since 1970, written as UTC), the Windows "archive" attribute and
-no extra fields: nothing of the machine, the user, the time zone or the moment of packing.
+carries the time EPOCH (seconds since 1970), the Windows "archive" attribute and no extra fields:
+nothing of the machine, the user, the time zone or the moment of packing. A zip entry's time is a
+local time without a zone; it is written in China Standard Time (UTC+8, no daylight saving), the
+zone of the program's users, whose unpacking tools show it as it stands.
 """
 import os
 import sys
@@ -13,6 +15,7 @@ import time
 import zipfile
 
 ZIP_EPOCH = 315532800  # 1980-01-01, the earliest time a zip entry can hold
+CHINA_STANDARD_TIME = 8 * 3600  # seconds ahead of UTC
 FILE_ATTRIBUTE_ARCHIVE = 0x20
 MSDOS = 0  # "made by" system whose attributes external_attr holds
 
@@ -21,7 +24,7 @@ def main(argv):
     if len(argv) < 4 or not argv[2].isdigit():
         sys.exit(__doc__)
     archive, root, epoch, names = argv[0], argv[1], int(argv[2]), argv[3:]
-    stamp = time.gmtime(max(epoch, ZIP_EPOCH))[:6]
+    stamp = time.gmtime(max(epoch + CHINA_STANDARD_TIME, ZIP_EPOCH))[:6]
     with zipfile.ZipFile(archive, "w") as out:
         for name in names:
             info = zipfile.ZipInfo(name, date_time=stamp)

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils xdotool
-  nsis
+  nsis osslsigncode openssl faketime locales
   chromium
 )
 # The web player's packages come through npm: Debian's, unless the machine has one already.

@@ -6,7 +6,8 @@ set -u
 kind=$1 prefix=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# JV_WINEDLLOVERRIDES: a test's own overrides, ahead of these.
+export WINEDLLOVERRIDES="${JV_WINEDLLOVERRIDES:+$JV_WINEDLLOVERRIDES;}mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine honours the proxy variables even for loopback addresses.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 if [ "$kind" = win32 ]; then

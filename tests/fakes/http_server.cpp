@@ -59,7 +59,7 @@ std::string RequestPath(const std::string& head)
 
 }  // namespace
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(unsigned short port)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -67,12 +67,11 @@ TestHttpServer::TestHttpServer()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(s, SOMAXCONN);
+    address.sin_port = htons(port);
     int length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(s, SOMAXCONN) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
     listener_ = s;
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }

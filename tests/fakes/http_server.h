@@ -34,11 +34,13 @@ struct HttpReply {
 
 class TestHttpServer {
 public:
-    TestHttpServer();  // listens on 127.0.0.1 at a free port
+    // Listens on 127.0.0.1 at the port, or at a free one; Listening() tells whether it could.
+    explicit TestHttpServer(unsigned short port = 0);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
+    bool Listening() const { return port_ != 0; }
     unsigned short Port() const { return port_; }
     std::string Host() const;                      // "127.0.0.1:port"
     std::string Url(std::string_view path) const;  // "http://127.0.0.1:port" + path

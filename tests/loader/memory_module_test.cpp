@@ -1,5 +1,7 @@
 // The process binding with real memory and real code: a C++ DLL built by this build is read
-// from its file, mapped from memory, called through CallAddress and unmapped.
+// from its file, mapped from memory, called through CallAddress and unmapped. Its imports come from
+// a library beside the test, which the mapper takes only once the process has it: by name it looks
+// in the system folder alone.
 #include "loader/memory_module.h"
 #include "tests/loader/test_image.h"
 
@@ -22,11 +24,16 @@ using pe::testing::TestImage;
 constexpr ImageForm kOwnForm = sizeof(void*) == 8 ? ImageForm::kPe32Plus : ImageForm::kPe32;
 constexpr ImageForm kOtherForm = sizeof(void*) == 8 ? ImageForm::kPe32 : ImageForm::kPe32Plus;
 
-std::vector<std::uint8_t> ReadNextToExecutable(const wchar_t* name)
+std::filesystem::path NextToExecutable(const wchar_t* name)
 {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::ifstream in(std::filesystem::path(exe).replace_filename(name), std::ios::binary);
+    return std::filesystem::path(exe).replace_filename(name);
+}
+
+std::vector<std::uint8_t> ReadNextToExecutable(const wchar_t* name)
+{
+    std::ifstream in(NextToExecutable(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -42,6 +49,15 @@ bool IsMapped(std::uintptr_t address)
 class MemoryModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { sample = ReadNextToExecutable(L"jv_loader_sample.dll"); }
+    // The sample's library, loaded by the process (every test but the one that checks the mapper
+    // does not look beside the program).
+    void SetUp() override
+    {
+        if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+            "ImportsComeFromTheSystemFolderOrTheProcess") {
+            ASSERT_NE(LoadLibraryW(NextToExecutable(L"jv_loader_dep.dll").c_str()), nullptr);
+        }
+    }
     static std::vector<std::uint8_t> sample;
 
     static std::uintptr_t Call(ModuleBase base, const char* name, std::uintptr_t a1 = 0, std::uintptr_t a2 = 0,
@@ -56,14 +72,29 @@ protected:
 
 std::vector<std::uint8_t> MemoryModule::sample;
 
+// Runs first: the library beside the program is neither loaded nor used, and the mapping fails;
+// once the process has loaded it, the mapper takes it. (Run alone after the others, it finds the
+// library loaded already.)
+TEST_F(MemoryModule, ImportsComeFromTheSystemFolderOrTheProcess)
+{
+    ASSERT_GT(sample.size(), 1024u);
+    ASSERT_EQ(GetModuleHandleA("jv_loader_dep.dll"), nullptr);
+    EXPECT_EQ(LoadModuleImage(sample), 0u);
+    EXPECT_EQ(GetModuleHandleA("jv_loader_dep.dll"), nullptr) << "loaded from the program's folder";
+
+    ASSERT_NE(LoadLibraryW(NextToExecutable(L"jv_loader_dep.dll").c_str()), nullptr);
+    const ModuleBase base = LoadModuleImage(sample);
+    EXPECT_NE(base, 0u);
+    EXPECT_TRUE(FreeModuleImage(base));
+}
+
 TEST_F(MemoryModule, MapsCallsAndUnmapsASampleDll)
 {
     ASSERT_GT(sample.size(), 1024u);
     const ModuleBase base = LoadModuleImage(sample);
     ASSERT_NE(base, 0u);
-    // The system never saw the sample; its imports were loaded by the mapper.
+    // The system never saw the sample.
     EXPECT_EQ(GetModuleHandleA("jv_loader_sample.dll"), nullptr);
-    EXPECT_NE(GetModuleHandleA("jv_loader_dep.dll"), nullptr);
 
     EXPECT_EQ(Call(base, "AttachBase"), base);
     EXPECT_EQ(Call(base, "AttachCount"), 1u + 0xC7 * 0x100);  // one attach, static constructors ran

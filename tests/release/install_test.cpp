@@ -1,16 +1,24 @@
 // The release installer, run as an administrator's script runs it, in a Wine prefix of its own:
-// silent install, what it puts down (files, shortcuts, the Add/Remove Programs entry), the
-// installed program starting, an install over it into another folder, and the silent uninstall.
-// JV_SETUP names the installer (a Unix path); install_test.sh makes the prefix.
+// silent install, what it puts down (files, shortcuts, the Add/Remove Programs entry, signatures),
+// the installed program starting and blocking install and uninstall while it runs, an install over
+// it into another folder (locked down there, the desktop choice kept), an upgrade stopped by a
+// failing old uninstaller, and the silent uninstall. JV_SETUP names the installer (a Unix path; a
+// signed build), JV_FAILING_UNINSTALLER a program that ends with exit code 3; install_test.sh makes
+// the prefix.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -35,11 +43,19 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::wstring PathFromEnvironment(const char* name)
+{
+    const char* path = std::getenv(name);
+    return path ? apptest::WindowsPath(path) : std::wstring();
+}
 std::wstring InstallerPath()
 {
-    const char* setup = std::getenv("JV_SETUP");
-    return setup ? apptest::WindowsPath(setup) : std::wstring();
+    return PathFromEnvironment("JV_SETUP");
 }
+
+// Exit codes the installer and the uninstaller document.
+constexpr long kExitRunning = 32;
+constexpr long kExitFailed = 1603;
 
 // Runs a command line to its end; its exit code, or -1.
 long RunToEnd(const std::wstring& commandLine)
@@ -110,6 +126,92 @@ std::wstring ShortcutTarget(const std::wstring& link)
     return target;
 }
 
+// Whether a program file carries an Authenticode signature (its certificate table).
+bool HasSignature(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    std::vector<char> bytes(4096);
+    DWORD read = 0;
+    const bool ok = GetFileSizeEx(file, &size) && ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    if (!ok || read < 64)
+        return false;
+    const DWORD peOffset = *reinterpret_cast<const DWORD*>(&bytes[0x3C]);
+    if (peOffset + sizeof(IMAGE_NT_HEADERS32) > read)
+        return false;
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(&bytes[peOffset]);
+    const IMAGE_DATA_DIRECTORY& table = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    return table.VirtualAddress != 0 && table.Size != 0 && table.VirtualAddress + table.Size <= size.QuadPart;
+}
+
+// A file's or folder's owner and access list, read back.
+struct Permissions {
+    bool read = false;
+    std::wstring sddl;                      // for messages
+    bool ownerIsAdmins = false;             // owner: BUILTIN\Administrators
+    bool isProtected = false;               // inherits nothing from its folder
+    std::map<std::wstring, DWORD> allowed;  // account SID text -> access allowed
+    bool denies = false;                    // any access-denied entry
+};
+
+std::wstring SidText(PSID sid)
+{
+    std::wstring text;
+    wchar_t* s = nullptr;
+    if (ConvertSidToStringSidW(sid, &s)) {
+        text = s;
+        LocalFree(s);
+    }
+    return text;
+}
+
+Permissions ReadPermissions(const std::wstring& path)
+{
+    Permissions p;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+        return p;
+    p.read = true;
+    wchar_t* text = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            sd, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        p.sddl = text;
+        LocalFree(text);
+    }
+    p.ownerIsAdmins = owner && SidText(owner) == L"S-1-5-32-544";
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(sd, &control, &revision);
+    p.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+            p.allowed[SidText(const_cast<DWORD*>(&allowed->SidStart))] |= allowed->Mask;
+        } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            p.denies = true;
+        }
+    }
+    LocalFree(sd);
+    return p;
+}
+
+const wchar_t kSystem[] = L"S-1-5-18";
+const wchar_t kAdmins[] = L"S-1-5-32-544";
+const wchar_t kUsers[] = L"S-1-5-32-545";
+constexpr DWORD kReadAndRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+constexpr DWORD kAnyChange = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                             FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
 bool SamePath(const std::wstring& a, const std::wstring& b)
 {
     return lstrcmpiW(a.c_str(), b.c_str()) == 0;
@@ -135,14 +237,21 @@ protected:
     const std::wstring startMenuLink = Folder(CSIDL_COMMON_PROGRAMS) + L"\\Jorvane.lnk";
     const std::wstring desktopLink = Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Jorvane.lnk";
 
-    // Everything one installation in folder consists of.
-    void ExpectInstalledIn(const std::wstring& folder)
+    // Everything one installation in folder consists of; the desktop shortcut as chosen.
+    void ExpectInstalledIn(const std::wstring& folder, bool desktop)
     {
         for (const wchar_t* name : kInstalledFiles)
             EXPECT_TRUE(Exists(folder + L"\\" + name)) << "missing: " << testing::PrintToString(std::wstring(name));
         const std::wstring program = folder + L"\\Jorvane.exe";
         EXPECT_TRUE(SamePath(ShortcutTarget(startMenuLink), program)) << "Start menu shortcut";
-        EXPECT_TRUE(SamePath(ShortcutTarget(desktopLink), program)) << "desktop shortcut";
+        if (desktop)
+            EXPECT_TRUE(SamePath(ShortcutTarget(desktopLink), program)) << "desktop shortcut";
+        else
+            EXPECT_FALSE(Exists(desktopLink)) << "desktop shortcut not chosen";
+        EXPECT_EQ(EntryNumber(L"DesktopShortcut").value_or(9), desktop ? 1u : 0u);
+        // The build under test is signed: the program and the uninstaller that the installer wrote.
+        EXPECT_TRUE(HasSignature(program)) << "Jorvane.exe unsigned";
+        EXPECT_TRUE(HasSignature(folder + L"\\uninst.exe")) << "uninst.exe unsigned";
 
         // Only the 32-bit view holds the entry: on 64-bit Windows, under WOW6432Node.
         EXPECT_TRUE(EntryExists(KEY_WOW64_64KEY, kEntryKey32On64));
@@ -163,51 +272,131 @@ protected:
         EXPECT_EQ(EntryNumber(L"NoModify").value_or(0), 1u);
         EXPECT_EQ(EntryNumber(L"NoRepair").value_or(0), 1u);
     }
+
+    // The installation in folder is there, untouched by a refused or stopped run.
+    void ExpectStillInstalledIn(const std::wstring& folder)
+    {
+        for (const wchar_t* name : kInstalledFiles)
+            EXPECT_TRUE(Exists(folder + L"\\" + name)) << "gone: " << testing::PrintToString(std::wstring(name));
+        EXPECT_TRUE(SamePath(EntryText(L"InstallLocation").value_or(L"-"), folder)) << "entry gone or moved";
+        EXPECT_TRUE(Exists(startMenuLink));
+    }
 };
 
-TEST_F(Installer, InstallsRunsMovesAndUninstallsSilently)
+// Only administrators and SYSTEM may change the folder and, through what it passes on, what it
+// holds; users may read and run.
+void ExpectLockedDown(const std::wstring& folder)
 {
+    const Permissions p = ReadPermissions(folder);
+    ASSERT_TRUE(p.read) << "permissions cannot be read";
+    SCOPED_TRACE(testing::PrintToString(p.sddl));
+    EXPECT_TRUE(p.ownerIsAdmins);
+    EXPECT_TRUE(p.isProtected) << "still inherits from its parent";
+    EXPECT_FALSE(p.denies);
+    EXPECT_EQ(p.allowed.size(), 3u);
+    for (const auto& [sid, mask] : p.allowed) {
+        if (sid == kSystem || sid == kAdmins)
+            EXPECT_EQ(mask & FILE_ALL_ACCESS, DWORD(FILE_ALL_ACCESS)) << testing::PrintToString(sid);
+        else
+            EXPECT_EQ(mask & kAnyChange, 0u) << testing::PrintToString(sid) << " may change it";
+    }
+    EXPECT_EQ(p.allowed.count(kUsers) ? p.allowed.at(kUsers) & kReadAndRun : 0, kReadAndRun) << "users cannot run it";
+}
+
+bool RunsOnWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+bool WaitForMainWindow(Process& program, HWND* main)
+{
+    return WaitFor([&] { return (*main = apptest::FindProcessWindow(program.Id(), &IsForm)) != nullptr; });
+}
+
+TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
+{
+    const std::wstring setup = L"\"" + InstallerPath() + L"\"";
     const std::wstring standard = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Jorvane";
     const std::wstring chosen = L"C:\\Jorvane Tutorials";
     ASSERT_FALSE(Exists(standard));
     ASSERT_FALSE(AnyEntry());
 
-    // Per machine, into the 32-bit program files folder.
-    ASSERT_EQ(RunToEnd(L"\"" + InstallerPath() + L"\" /S"), 0);
+    // Per machine, into the 32-bit program files folder, with a desktop shortcut by default.
+    ASSERT_EQ(RunToEnd(setup + L" /S"), 0);
     {
         SCOPED_TRACE("first install");
-        ExpectInstalledIn(standard);
+        ExpectInstalledIn(standard, true);
+        // Windows keeps the program files folder to administrators: left as it inherits.
+        EXPECT_FALSE(ReadPermissions(standard).isProtected);
     }
 
-    // The installed program starts and shows its main window; Esc ends it.
+    // The installed program starts and shows its main window. While it runs, neither an install
+    // over it nor its uninstaller changes anything: silent, they end with exit code 32.
     {
         Process program(L"\"" + standard + L"\\Jorvane.exe\"");
         ASSERT_TRUE(program.Started());
         HWND main = nullptr;
-        WaitFor([&] { return (main = apptest::FindProcessWindow(program.Id(), &IsForm)) != nullptr; });
-        ASSERT_NE(main, nullptr) << "no main window";
+        ASSERT_TRUE(WaitForMainWindow(program, &main)) << "no main window";
         RECT rect{};
         GetWindowRect(main, &rect);
         EXPECT_EQ(rect.right - rect.left, 776);
         EXPECT_EQ(rect.bottom - rect.top, 510);
+
+        EXPECT_EQ(RunToEnd(setup + L" /S /D=" + chosen), kExitRunning);
+        EXPECT_FALSE(Exists(chosen));
+        // In place (_?=), as an install over it runs it, so its own exit code comes back.
+        EXPECT_EQ(RunToEnd(L"\"" + standard + L"\\uninst.exe\" /S _?=" + standard), kExitRunning);
+        {
+            SCOPED_TRACE("refused while running");
+            ExpectStillInstalledIn(standard);
+            EXPECT_TRUE(Exists(desktopLink));
+        }
         PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_EQ(program.ExitCode(30000), 0);
     }
 
-    // Installing again, into a folder of the user's choice, first uninstalls the copy there was:
-    // its files go, a file of the user's in its folder stays, and so does that folder.
+    // Installing again, into a folder of the user's choice and without the desktop shortcut, first
+    // uninstalls the copy there was: its files go, a file of the user's in its folder stays, and
+    // so does that folder. Outside the program files folders, the new folder is locked down.
     const std::wstring usersFile = standard + L"\\notes.txt";
     HANDLE notes = CreateFileW(usersFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(notes, INVALID_HANDLE_VALUE);
     CloseHandle(notes);
-    ASSERT_EQ(RunToEnd(L"\"" + InstallerPath() + L"\" /S /D=" + chosen), 0);
+    ASSERT_EQ(RunToEnd(setup + L" /S /NODESKTOP /D=" + chosen), 0);
     {
         SCOPED_TRACE("install into a chosen folder over the first");
-        ExpectInstalledIn(chosen);
+        ExpectInstalledIn(chosen, false);
         for (const wchar_t* name : kInstalledFiles)
             EXPECT_FALSE(Exists(standard + L"\\" + name))
                 << "left behind: " << testing::PrintToString(std::wstring(name));
         EXPECT_TRUE(Exists(usersFile));
+        if (RunsOnWine())
+            std::printf("not checked: the folder's access list (Wine keeps only Unix mode bits, and its "
+                        "SetNamedSecurityInfoW changes nothing)\n");
+        else
+            ExpectLockedDown(chosen);
+    }
+
+    // An old copy whose uninstaller fails stops the upgrade before anything changes (exit 1603).
+    const std::wstring uninstaller = chosen + L"\\uninst.exe";
+    const std::wstring kept = chosen + L"\\uninst.kept";
+    const std::wstring failing = PathFromEnvironment("JV_FAILING_UNINSTALLER");
+    ASSERT_TRUE(Exists(failing)) << "JV_FAILING_UNINSTALLER names no program";
+    ASSERT_TRUE(MoveFileW(uninstaller.c_str(), kept.c_str()));
+    ASSERT_TRUE(CopyFileW(failing.c_str(), uninstaller.c_str(), FALSE));
+    EXPECT_EQ(RunToEnd(setup + L" /S"), kExitFailed);
+    {
+        SCOPED_TRACE("upgrade stopped by the old uninstaller");
+        ExpectStillInstalledIn(chosen);
+    }
+    ASSERT_TRUE(DeleteFileW(uninstaller.c_str()));
+    ASSERT_TRUE(MoveFileW(kept.c_str(), uninstaller.c_str()));
+
+    // An upgrade where it lies keeps the choice made before: still no desktop shortcut.
+    ASSERT_EQ(RunToEnd(setup + L" /S"), 0);
+    {
+        SCOPED_TRACE("upgrade in place");
+        ExpectInstalledIn(chosen, false);
     }
 
     // The silent uninstall, as Add/Remove Programs' quiet string runs it. The uninstaller carries on
