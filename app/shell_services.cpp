@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
+#include "loader/system_library.h"
 #include "text/code_page.h"
 
 namespace app {
@@ -26,7 +27,7 @@ void SystemOpenUrl(const std::string& url)
     // none, and loading it costs start-up time.
     using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
     static const auto shellExecute = reinterpret_cast<ShellExecuteFunction>(
-        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"shell32.dll"), "ShellExecuteW")));
+        reinterpret_cast<void*>(GetProcAddress(jv::LoadSystemLibrary("shell32.dll"), "ShellExecuteW")));
     if (shellExecute)
         shellExecute(nullptr, L"open", jv::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

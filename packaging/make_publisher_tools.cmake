@@ -1,7 +1,7 @@
 # Makes the publishers' tools zip from a built release tree (run after the users' packages):
 #   OUT/NAME.zip   the FILES (SOURCE=NAME_IN_ZIP|...) in a folder NAME, in sorted order
-# Every time stamp in it is SOURCE_DATE_EPOCH's, like the users' packages. A SHA256SUMS that the
-# users' packages left in OUT gets the zip's line too.
+# Every time stamp in it is SOURCE_DATE_EPOCH's, like the users' packages (scripts/release.sh sums
+# them all).
 foreach(var OUT WORK NAME PYTHON FILES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_publisher_tools.cmake: -D${var}= is missing")
@@ -27,7 +27,3 @@ file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${OUT}/${NAME}.zip ${WORK}
                         $ENV{SOURCE_DATE_EPOCH} ${entries}
                 COMMAND_ERROR_IS_FATAL ANY)
-if(EXISTS ${OUT}/SHA256SUMS)
-  file(SHA256 ${OUT}/${NAME}.zip hash)
-  file(APPEND ${OUT}/SHA256SUMS "${hash}  ${NAME}.zip\n")
-endif()

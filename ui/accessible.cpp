@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "loader/system_library.h"
 #include "ui/control.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ const Oleacc& Library()
 {
     static const Oleacc library = [] {
         Oleacc loaded;
-        if (HMODULE module = LoadLibraryW(L"oleacc.dll")) {
+        if (HMODULE module = jv::LoadSystemLibrary("oleacc.dll")) {
             Load(module, "LresultFromObject", loaded.lresultFromObject);
             Load(module, "CreateStdAccessibleObject", loaded.createStdAccessibleObject);
             Load(module, "AccessibleObjectFromWindow", loaded.accessibleObjectFromWindow);

@@ -1,5 +1,7 @@
 #include "ui/dpi_windows.h"
 
+#include "loader/system_library.h"
+
 namespace ui {
 
 namespace {
@@ -27,7 +29,7 @@ NewerSystemFunctions& SystemFunctions()
         using F = NewerSystemFunctions;
         HMODULE user32 = GetModuleHandleW(L"user32.dll");
         // Only the system's own copy (shcore is no library every process has loaded).
-        HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE shcore = jv::LoadSystemLibrary("shcore.dll");
         return F{
             Lookup<decltype(F::getDpiForWindow)>(user32, "GetDpiForWindow"),
             Lookup<decltype(F::getSystemMetricsForDpi)>(user32, "GetSystemMetricsForDpi"),
