@@ -294,15 +294,8 @@ public:
                 return S_OK;
             }
             for (HWND child : Children(*facts))
-                if (SameWindow(focused, child) || IsChild(child, focused)) {
-                    IDispatch* object = nullptr;
-                    HRESULT result = ChildObject(child, &object);
-                    if (SUCCEEDED(result)) {
-                        focus->vt = VT_DISPATCH;
-                        focus->pdispVal = object;
-                    }
-                    return result;
-                }
+                if (SameWindow(focused, child) || IsChild(child, focused))
+                    return ChildVariant(child, focus);
             return S_FALSE;
         });
     }
@@ -359,13 +352,7 @@ public:
             std::vector<HWND> children = Children(*facts);
             if (children.empty())
                 return S_FALSE;
-            IDispatch* object = nullptr;
-            HRESULT result = ChildObject(direction == NAVDIR_FIRSTCHILD ? children.front() : children.back(), &object);
-            if (SUCCEEDED(result)) {
-                end->vt = VT_DISPATCH;
-                end->pdispVal = object;
-            }
-            return result;
+            return ChildVariant(direction == NAVDIR_FIRSTCHILD ? children.front() : children.back(), end);
         });
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override
@@ -384,15 +371,8 @@ public:
             // Children in the z-order, the topmost first.
             for (HWND child : Children(*facts)) {
                 RECT childRect;
-                if (IsWindowVisible(child) && GetWindowRect(child, &childRect) && PtInRect(&childRect, point)) {
-                    IDispatch* object = nullptr;
-                    HRESULT result = ChildObject(child, &object);
-                    if (SUCCEEDED(result)) {
-                        hit->vt = VT_DISPATCH;
-                        hit->pdispVal = object;
-                    }
-                    return result;
-                }
+                if (IsWindowVisible(child) && GetWindowRect(child, &childRect) && PtInRect(&childRect, point))
+                    return ChildVariant(child, hit);
             }
             hit->vt = VT_I4;
             hit->lVal = CHILDID_SELF;
@@ -443,6 +423,17 @@ private:
     {
         return Library().accessibleObjectFromWindow(child, DWORD(OBJID_WINDOW), IID_IDispatch,
                                                     reinterpret_cast<void**>(object));
+    }
+    // A child's object as an answer in a VARIANT (left empty when there is none).
+    static HRESULT ChildVariant(HWND child, VARIANT* out)
+    {
+        IDispatch* object = nullptr;
+        HRESULT result = ChildObject(child, &object);
+        if (SUCCEEDED(result)) {
+            out->vt = VT_DISPATCH;
+            out->pdispVal = object;
+        }
+        return result;
     }
 };
 
