@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const MadeCatalog made = MakeCatalog(table, 0);
-    for (const MakeMessage& refusal : made.refusals)
-        if (refusal.text.find("fault of catalog_make") != std::string::npos)
-            std::abort();
+    if (made.readBackDiffered)
+        std::abort();
     if (made.document.empty())
         return 0;
     if (!made.refusals.empty() || !CatalogToCsv(made.document).notes.empty())

@@ -27,8 +27,9 @@ std::vector<TutorialRow> ExpectedRows(const Model& model, const Category& catego
 void Verify(const Model& model, std::string_view document, Messages& messages)
 {
     const auto refuse = [&](const Cell& cell, const std::string& what) {
-        messages.Refuse(cell, "the document made from this row reads back differently (" + what +
-                                  "); this is a fault of catalog_make, please report it");
+        messages.ReadBackDiffered(cell.line, cell.column,
+                                  "the document made from this row reads back differently (" + what +
+                                      "); this is a fault of catalog_make, please report it");
     };
     const CategoryTree tree = ReadCategoryTree(document);
     std::size_t node = 0;
@@ -51,7 +52,7 @@ void Verify(const Model& model, std::string_view document, Messages& messages)
         }
     }
     if (node != tree.nodes.size()) {
-        messages.Refuse(0, 0, "the document's tree has nodes no row made; this is a fault of catalog_make");
+        messages.ReadBackDiffered(0, 0, "the document's tree has nodes no row made; this is a fault of catalog_make");
         return;
     }
 

@@ -19,6 +19,7 @@ struct MakeMessage {
 struct MadeCatalog {
     std::string document;                  // code page 936; empty when refused
     std::vector<MakeMessage> refusals;     // not empty: nothing may be written
+    bool readBackDiffered = false;         // refused by the maker's own read-back: its own fault
     std::vector<MakeMessage> warnings;     // written all the same
     std::vector<std::string> columnNames;  // the header row's texts (UTF-8), to name columns by
     int groups = 0, categories = 0, tutorials = 0;

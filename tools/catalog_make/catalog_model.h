@@ -59,6 +59,12 @@ public:
     void Refuse(int line, int column, std::string text) { Add(out_.refusals, line, column, std::move(text)); }
     void Warn(const Cell& cell, std::string text) { Add(out_.warnings, cell.line, cell.column, std::move(text)); }
     void Warn(int line, int column, std::string text) { Add(out_.warnings, line, column, std::move(text)); }
+    // A refusal of the maker's own read-back: a fault of the maker's, not of the spreadsheet.
+    void ReadBackDiffered(int line, int column, std::string text)
+    {
+        out_.readBackDiffered = true;
+        Refuse(line, column, std::move(text));
+    }
     bool Refused() const { return !out_.refusals.empty(); }
 
 private:
