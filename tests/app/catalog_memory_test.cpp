@@ -1,13 +1,13 @@
 // The catalog road where memory runs short or a download is left behind at shutdown: the worker
 // and the catalog sink turn a failed allocation into a failed load and the program goes on, and
 // stopping the loads frees a download already posted to the UI thread. Every allocation of this
-// program goes through the operator new below, which counts what is alive and fails on request.
+// program goes through the tests' operator new, which counts what is alive, and its hook fails on
+// request.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -19,53 +19,25 @@
 #include "app/web_server.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/allocation_hook.h"
 #include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "ui/runtime.h"
 
 namespace {
 
-std::atomic<long long> liveBytes{0};
 // While nonzero: allocations of exactly this many bytes fail on every thread but this one.
 std::atomic<std::size_t> failingSize{0};
 std::atomic<DWORD> sparedThread{0};
 // While set: every allocation on this thread fails.
 std::atomic<DWORD> failingThread{0};
 
-struct alignas(16) Header {
-    std::size_t size;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size)
+void FailWhereAsked(std::size_t size)
 {
     const DWORD thread = GetCurrentThreadId();
     if ((failingSize && size == failingSize && thread != sparedThread) || (failingThread && failingThread == thread))
         throw std::bad_alloc();
-    auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-    if (!header)
-        throw std::bad_alloc();
-    header->size = size;
-    liveBytes += static_cast<long long>(size);
-    return header + 1;
 }
-
-void operator delete(void* memory) noexcept
-{
-    if (!memory)
-        return;
-    Header* header = static_cast<Header*>(memory) - 1;
-    liveBytes -= static_cast<long long>(header->size);
-    std::free(header);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    operator delete(memory);
-}
-
-namespace {
 
 using testsupport::Pump;
 using testsupport::PumpUntil;
@@ -87,6 +59,7 @@ class CatalogMemory : public testsupport::FormsTest {
 protected:
     void SetUp() override
     {
+        testsupport::SetAllocationHook(&FailWhereAsked);
         app::webServerHost = server.Host();
         app::CatalogText.clear();
         server.Set("/kest/config.html", {.body = kCatalog});
@@ -98,6 +71,7 @@ protected:
     {
         failingSize = 0;
         failingThread = 0;
+        testsupport::SetAllocationHook(nullptr);
         app::StopCatalogLoads();
         FormsTest::TearDown();
         app::webServerHost = app::kWebServer;
@@ -121,13 +95,15 @@ TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
 {
     constexpr std::size_t kSize = 8 << 20;
     server.Set("/kest/config.html", {.body = std::string(kSize, 'a')});
-    const long long before = liveBytes;
+    const long long before = testsupport::LiveAllocatedBytes();
     app::StartCatalogLoad(*main);
     ASSERT_TRUE(WaitForPostedMessage());
     Sleep(50);  // the worker ends
-    EXPECT_GE(liveBytes - before, static_cast<long long>(kSize)) << "the text waits in the queue";
+    EXPECT_GE(testsupport::LiveAllocatedBytes() - before, static_cast<long long>(kSize))
+        << "the text waits in the queue";
     app::StopCatalogLoads();
-    EXPECT_LT(liveBytes - before, static_cast<long long>(kSize / 2)) << "the posted text was freed";
+    EXPECT_LT(testsupport::LiveAllocatedBytes() - before, static_cast<long long>(kSize / 2))
+        << "the posted text was freed";
     Pump();
     EXPECT_TRUE(app::CatalogText.empty()) << "nothing reached the catalog after the stop";
 }

@@ -1,15 +1,15 @@
 // Running out of memory where the toolkit calls into the system or the system calls back: making
 // a control, and the themed look's creation hook and window enumeration. Every allocation of this
-// program goes through the operator new below, which fails the one chosen while a test asks it to.
+// program goes through the tests' operator new, whose hook fails the one chosen while a test asks it to.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <set>
 
+#include "tests/support/allocation_hook.h"
 #include "tests/support/message_pump.h"
 #include "ui/control.h"
 #include "ui/form.h"
@@ -21,6 +21,14 @@ namespace {
 long allocationsBeforeFailure = -1;  // -1: none fails
 bool failureHappened = false;
 
+void FailTheChosenOne(std::size_t)
+{
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+        failureHappened = true;
+        throw std::bad_alloc();
+    }
+}
+
 // While alive, the allocation numbered n from now (0: the next one) throws std::bad_alloc.
 class FailAllocation {
 public:
@@ -28,39 +36,16 @@ public:
     {
         failureHappened = false;
         allocationsBeforeFailure = n;
+        testsupport::SetAllocationHook(&FailTheChosenOne);
     }
-    ~FailAllocation() { allocationsBeforeFailure = -1; }
+    ~FailAllocation()
+    {
+        testsupport::SetAllocationHook(nullptr);
+        allocationsBeforeFailure = -1;
+    }
     FailAllocation(const FailAllocation&) = delete;
     FailAllocation& operator=(const FailAllocation&) = delete;
 };
-
-}  // namespace
-
-// This operator new takes its memory from malloc, so its delete gives it back with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-        failureHappened = true;
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-namespace {
 
 using testsupport::Pump;
 using ui::Kind;

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <new>
 #include <vector>
 
+#include "tests/support/allocation_hook.h"
 #include "ui/dpi.h"
 #include "ui/picture_pixels.h"
 
@@ -13,30 +14,10 @@ namespace {
 
 std::size_t largestRequest = 0;  // the largest allocation since it was last cleared
 
-}  // namespace
-
-// This operator new takes its memory from malloc, so its delete gives it back with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
+void RecordLargest(std::size_t size)
 {
     largestRequest = std::max(largestRequest, size);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
 }
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-namespace {
 
 TEST(Scale, EdgesRoundToTheNearestPixelHalvesUpwards)
 {
@@ -144,6 +125,7 @@ TEST(Pixels, ResamplingKeepsFlatColoursAndPremultipliedValues)
 // makes the unpacker or the resampler reserve tens or hundreds of megabytes.
 TEST(Pixels, AllocationsAreBoundedByWhatTheInputCanProduce)
 {
+    testsupport::SetAllocationHook(&RecordLargest);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> data;
@@ -169,6 +151,7 @@ TEST(Pixels, AllocationsAreBoundedByWhatTheInputCanProduce)
     ASSERT_EQ(row.values.size(), 4096u);
     EXPECT_EQ(row.values[100], 0xFF000000u);
     EXPECT_LE(largestRequest, std::size_t(1) << 20);
+    testsupport::SetAllocationHook(nullptr);
 }
 
 }  // namespace
