@@ -14,6 +14,8 @@ else()
   set(JV_NATIVE FALSE)
 endif()
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 add_library(jv_options INTERFACE)
 # Warnings are errors in every build. Only the project's own targets carry these options, so
 # third-party code built in the tree (GoogleTest) keeps its own warning settings.
@@ -70,7 +72,6 @@ function(jv_mirror_tree_as_gbk out_var)
   foreach(f IN LISTS files)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})
   endforeach()
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/gbk_mirror.py
                           ${PROJECT_SOURCE_DIR} ${dst} ${files}
                   COMMAND_ERROR_IS_FATAL ANY)
@@ -153,6 +154,34 @@ if(JV_WINDOWS)
   # the fixture no_regexp_prefix (tests/CMakeLists.txt) makes it and runs its wineserver.
   set(JV_WINE_PREFIX_NO_REGEXP ${CMAKE_BINARY_DIR}/wineprefix-no-regexp)
 endif()
+
+# jv_check_imports(TARGET [KNOWN DLL...]): after each link, every import and delay import of the
+# shipped image TARGET, by name or ordinal, must be exported by the DLL it names, as Wine's builtin
+# DLLs of the same architecture have them (cmake/imports_allowed.txt: what Windows has and Wine
+# lacks); with KNOWN, ordinary imports come from those libraries only. A miss fails the build.
+if(JV_WINDOWS)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(jv_wine_dlls /usr/lib/x86_64-linux-gnu/wine/x86_64-windows)
+  else()
+    set(jv_wine_dlls /usr/lib/i386-linux-gnu/wine/i386-windows)
+  endif()
+  set(JV_WINE_DLLS ${jv_wine_dlls} CACHE PATH "Wine's builtin DLLs of this build's architecture, to check imports against")
+  if(NOT EXISTS ${JV_WINE_DLLS}/kernel32.dll)
+    message(FATAL_ERROR "no Wine builtin DLLs in ${JV_WINE_DLLS} (scripts/setup.sh installs them)")
+  endif()
+endif()
+function(jv_check_imports target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" KNOWN)
+  set(known)
+  if(arg_KNOWN)
+    list(JOIN arg_KNOWN , joined)
+    set(known --known ${joined})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pe_imports.py check --dlls ${JV_WINE_DLLS}
+                             --allow ${PROJECT_SOURCE_DIR}/cmake/imports_allowed.txt ${known} $<TARGET_FILE:${target}>
+                     VERBATIM)
+endfunction()
 
 # jv_test_without_regexp(NAME TEST [ARGS...]): runs the executable of the jv_test TEST once more,
 # with ARGS, in the prefix without "VBScript.RegExp"; the test's own properties carry over.
