@@ -88,9 +88,10 @@ RECT Centred(int width, int height)
     return {x, y, x + width, y + height};
 }
 
-// The place, unless the window is larger than its monitor's work area along an axis: then it
-// starts at the work area's edge along that axis (its title row and close button stay on the
-// screen) and is centred in the work area along the other axis where it fits there.
+// The place, unless the window is larger than its monitor's work area along an axis: then its top
+// edge, or its right edge, meets the work area's (its title row and the close button at its top
+// right stay on the screen, where the pointer reaches them) and it is centred in the work area
+// along the other axis where it fits there.
 RECT OnWorkArea(const RECT& place)
 {
     MONITORINFO monitor{};
@@ -102,7 +103,7 @@ RECT OnWorkArea(const RECT& place)
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     if (width <= workWidth && height <= workHeight)
         return place;
-    int x = width <= workWidth ? work.left + (workWidth - width) / 2 : work.left;
+    int x = width <= workWidth ? work.left + (workWidth - width) / 2 : work.right - width;
     int y = height <= workHeight ? work.top + (workHeight - height) / 2 : work.top;
     return {x, y, x + width, y + height};
 }

@@ -26,7 +26,7 @@ namespace ui {
 class Form {
 public:
     // Creates the window and its controls, raises Created, then shows the window centred on
-    // the screen if it still exists (one larger than its monitor's work area keeps its top-left
+    // the screen if it still exists (one larger than its monitor's work area keeps its top-right
     // corner on the work area). The result is nullptr when the window is already gone.
     static Form* Load(const FormSpec& layout, std::vector<HandlerSpec> handlers);
     // Loads the form and runs a message loop until it is destroyed; every other open form is

@@ -125,27 +125,4 @@ void RunSoon(int delayMilliseconds, std::function<void()> action)
     Pending()[id] = std::move(action);
 }
 
-namespace {
-const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
-}
-
-bool HaveXdotool()
-{
-    return GetFileAttributesW(kXdotool) != INVALID_FILE_ATTRIBUTES;
-}
-
-void Xdotool(const std::wstring& arguments)
-{
-    std::wstring command = std::wstring(kXdotool) + L" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        if (process.hThread)
-            CloseHandle(process.hThread);
-        if (process.hProcess)
-            CloseHandle(process.hProcess);
-    }
-}
-
 }  // namespace apptest

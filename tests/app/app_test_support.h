@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/message_pump.h"
 #include "text/code_page.h"
 #include "ui/custom_control.h"
@@ -52,11 +53,5 @@ public:
 
 // Runs action from inside whatever message loop is running after delay milliseconds.
 void RunSoon(int delayMilliseconds, std::function<void()> action);
-
-// Real key input on the X display Wine draws on, through the Unix program xdotool: whether it is
-// installed, and running it with arguments ("key Tab", "keydown Escape"). Wine starts a Unix
-// program without a handle to wait on: the caller waits by pumping.
-bool HaveXdotool();
-void Xdotool(const std::wstring& arguments);
 
 }  // namespace apptest

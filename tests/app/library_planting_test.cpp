@@ -34,57 +34,14 @@ const char kCatalog[] = "公告[*新手*|工具|*]\r\n"
                         "<工具>\r\n(101)_移动工具$<\r\n"
                         "_101_http://127.0.0.1/m/101.swf\\\r\n";
 
+using apptest::IsDialog;
+using apptest::IsForm;
+using apptest::VisibleChildren;
+using apptest::WaitFor;
+
 std::wstring Widen(const char* text)
 {
     return std::wstring(text, text + strlen(text));
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 60)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done())
-            return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-bool IsForm(HWND window)
-{
-    return ClassOf(window) == L"JvForm";
-}
-
-bool IsDialog(HWND window)
-{
-    return ClassOf(window) == L"#32770";
-}
-
-struct ChildSearch {
-    const wchar_t* cls;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM data)
-{
-    auto* search = reinterpret_cast<ChildSearch*>(data);
-    if (IsWindowVisible(child) && ClassOf(child) == search->cls)
-        search->found.push_back(child);
-    return TRUE;
-}
-
-// The visible descendants of a window of one class.
-std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* cls)
-{
-    ChildSearch search{cls, {}};
-    EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 struct Module {

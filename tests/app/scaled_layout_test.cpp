@@ -342,8 +342,8 @@ TEST_F(Scaled, ANewDpiLaysTheWindowOutAgain)
             EXPECT_EQ(window.left, 10);
             EXPECT_EQ(window.top, 20);
         } else {
-            // Larger than the work area: its top-left corner stays on it.
-            EXPECT_GE(window.left, work.left);
+            // Larger than the work area: its top-right corner stays on it.
+            EXPECT_LE(window.right, work.right);
             EXPECT_GE(window.top, work.top);
         }
         CheckForm(*form, next);

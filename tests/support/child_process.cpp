@@ -15,7 +15,7 @@ namespace {
 struct WindowSearch {
     DWORD process;
     bool (*accept)(HWND);
-    HWND found;
+    std::vector<HWND> found;
 };
 
 BOOL CALLBACK SearchWindow(HWND window, LPARAM data)
@@ -23,19 +23,95 @@ BOOL CALLBACK SearchWindow(HWND window, LPARAM data)
     auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner != search->process || !IsWindowVisible(window) || !search->accept(window))
-        return TRUE;
-    search->found = window;
-    return FALSE;
+    if (owner == search->process && IsWindowVisible(window) && search->accept(window))
+        search->found.push_back(window);
+    return TRUE;
 }
 
 }  // namespace
 
-HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window))
+std::vector<HWND> ProcessWindows(DWORD process, bool (*accept)(HWND window))
 {
-    WindowSearch search{process, accept, nullptr};
+    WindowSearch search{process, accept, {}};
     EnumWindows(&SearchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window))
+{
+    const std::vector<HWND> found = ProcessWindows(process, accept);
+    return found.empty() ? nullptr : found.front();
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done())
+            return true;
+        Sleep(50);
+    }
+    return done();
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool IsForm(HWND window)
+{
+    return ClassOf(window) == L"JvForm";
+}
+
+bool IsDialog(HWND window)
+{
+    return ClassOf(window) == L"#32770";
+}
+
+namespace {
+
+struct ChildSearch {
+    const wchar_t* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM data)
+{
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    if (IsWindowVisible(child) && ClassOf(child) == search->cls)
+        search->found.push_back(child);
+    return TRUE;
+}
+
+const wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
+
+}  // namespace
+
+std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* cls)
+{
+    ChildSearch search{cls, {}};
+    EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool HaveXdotool()
+{
+    return GetFileAttributesW(kXdotool) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Xdotool(const std::wstring& arguments)
+{
+    std::wstring command = std::wstring(kXdotool) + L" " + arguments;
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        if (process.hThread)
+            CloseHandle(process.hThread);
+        if (process.hProcess)
+            CloseHandle(process.hProcess);
+    }
 }
 
 Process::Process(std::wstring commandLine)

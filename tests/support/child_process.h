@@ -3,15 +3,35 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
 // A build path (Unix form, as CMake gives it) as Wine's Z: drive sees it.
 std::wstring WindowsPath(const char* unixPath);
 
-// A visible top-level window of the process that accept takes; nullptr when there is none now.
+// The visible top-level windows of the process that accept takes, topmost first.
+std::vector<HWND> ProcessWindows(DWORD process, bool (*accept)(HWND window));
+// The topmost of them; nullptr when there is none now.
 HWND FindProcessWindow(DWORD process, bool (*accept)(HWND window));
+
+// Whether done() turns true within the time, asked every 50 ms.
+bool WaitFor(const std::function<bool()>& done, int seconds = 60);
+// A window's class name.
+std::wstring ClassOf(HWND window);
+// The toolkit's forms and the system's message boxes, by their window classes.
+bool IsForm(HWND window);
+bool IsDialog(HWND window);
+// The visible descendants of a window of one class.
+std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* cls);
+
+// Real input on the X display Wine draws on, through the Unix program xdotool: whether it is
+// installed, and running it with arguments ("key Tab", "mousemove 10 20"). Wine starts a Unix
+// program without a handle to wait on: the caller waits for what the input does.
+bool HaveXdotool();
+void Xdotool(const std::wstring& arguments);
 
 // A started process, terminated (if still running) and closed when the scope ends.
 class Process {

@@ -380,10 +380,10 @@ RECT WorkArea()
     return work;
 }
 
-// A window larger than the work area starts at its top (or left) edge, so its title row and close
-// button can be reached, and is centred along the axis where it fits; at creation and when its
-// DPI changes. One that fits goes where it is put.
-TEST_F(Toolkit, AWindowLargerThanTheWorkAreaKeepsItsTopLeftCornerOnIt)
+// A window larger than the work area starts at its top edge and ends at its right edge, so its
+// title row and the close button at its top right can be reached, and is centred along the axis
+// where it fits; at creation and when its DPI changes. One that fits goes where it is put.
+TEST_F(Toolkit, AWindowLargerThanTheWorkAreaKeepsItsTopRightCornerOnIt)
 {
     const RECT work = WorkArea();
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
@@ -401,7 +401,7 @@ TEST_F(Toolkit, AWindowLargerThanTheWorkAreaKeepsItsTopLeftCornerOnIt)
         POINT expected;
     };
     const int wide = workWidth + 50, high = workHeight + 60;
-    for (Case c : {Case{{10, -200, 10 + wide, -200 + 400}, {work.left, work.top + (workHeight - 400) / 2}},
+    for (Case c : {Case{{10, -200, 10 + wide, -200 + 400}, {work.right - wide, work.top + (workHeight - 400) / 2}},
                    Case{{-300, 20, -300 + 500, 20 + high}, {work.left + (workWidth - 500) / 2, work.top}},
                    Case{{10, 20, 10 + 500, 20 + 400}, {10, 20}}}) {
         SendMessageW(form->Window(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&c.suggested));
