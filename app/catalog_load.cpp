@@ -19,7 +19,7 @@
 #include "net/http.h"
 #include "text/text.h"
 #include "ui/form.h"
-#include "ui/guard.h"
+#include "win/guard.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "loader/system_library.h"
+#include "win/system_library.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {

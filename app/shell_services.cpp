@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "loader/system_library.h"
+#include "win/system_library.h"
 #include "text/code_page.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "automation/com_ptr.h"
+#include "win/com_ptr.h"
 #include "automation/variant.h"
 
 namespace jv::automation {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/com_ptr.h"
+#include "win/com_ptr.h"
 
 namespace jv::automation {
 

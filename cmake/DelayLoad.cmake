@@ -2,7 +2,7 @@
 # (a system library such as comctl32) are delay-imported. The system loads a statically imported
 # library, and every library that one loads, before the entry point runs, while the program's own
 # folder is still searched first; a delay-loaded one is loaded on its first call, by name, after the
-# entry point has restricted the search to the system folder (loader/system_library.h). Side-by-side
+# entry point has restricted the search to the system folder (win/system_library.h). Side-by-side
 # redirection by the manifest (comctl32 version 6) works as before.
 #
 # The delay imports hold exactly the functions named, each as the toolchain's import library for

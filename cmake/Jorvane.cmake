@@ -72,7 +72,7 @@ function(jv_mirror_tree_as_gbk out_var)
   foreach(f IN LISTS files)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})
   endforeach()
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/gbk_mirror.py
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/gbk_mirror.py
                           ${PROJECT_SOURCE_DIR} ${dst} ${files}
                   COMMAND_ERROR_IS_FATAL ANY)
   set(${out_var} ${dst} PARENT_SCOPE)
@@ -122,7 +122,7 @@ function(jv_fuzzer name)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-                   ${PROJECT_SOURCE_DIR}/scripts/run_fuzzer.sh $<TARGET_FILE:${name}> ${F_CORPUS} ${work} ${JV_FUZZ_SECONDS})
+                   ${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.sh $<TARGET_FILE:${name}> ${F_CORPUS} ${work} ${JV_FUZZ_SECONDS})
   math(EXPR limit "${JV_FUZZ_SECONDS} + 120")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
 endfunction()
@@ -149,8 +149,8 @@ if(JV_WINDOWS)
     set(JV_WINE_KIND win32)
   endif()
   set(JV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX})
-  # A second prefix in which "VBScript.RegExp" is not registered (scripts/wine-prefix-no-regexp.sh);
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine_exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX})
+  # A second prefix in which "VBScript.RegExp" is not registered (cmake/wine_prefix_no_regexp.sh);
   # the fixture no_regexp_prefix (tests/CMakeLists.txt) makes it and runs its wineserver.
   set(JV_WINE_PREFIX_NO_REGEXP ${CMAKE_BINARY_DIR}/wineprefix-no-regexp)
 endif()
@@ -186,7 +186,7 @@ endfunction()
 # jv_test_without_regexp(NAME TEST [ARGS...]): runs the executable of the jv_test TEST once more,
 # with ARGS, in the prefix without "VBScript.RegExp"; the test's own properties carry over.
 function(jv_test_without_regexp name test)
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX_NO_REGEXP}
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine_exec.sh ${JV_WINE_KIND} ${JV_WINE_PREFIX_NO_REGEXP}
                                 $<TARGET_FILE:${test}> ${ARGN})
   foreach(property IN ITEMS TIMEOUT LABELS RESOURCE_LOCK)
     get_test_property(${test} ${property} value)

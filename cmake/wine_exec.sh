@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs one Windows program under Wine with a build tree's own prefix (ctest's emulator).
-#   usage: wine-exec.sh win64|win32 PREFIX PROGRAM.exe [ARGS...]
-# The caller provides DISPLAY and, for win32, the registered i386 handler (scripts/wow64.sh).
+#   usage: wine_exec.sh win64|win32 PREFIX PROGRAM.exe [ARGS...]
+# The caller provides DISPLAY and, for win32, the registered i386 handler (dev/wow64.sh).
 set -u
 kind=$1 prefix=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)

@@ -2,13 +2,13 @@
 # A second Wine prefix for a build tree, in which the scripting component "VBScript.RegExp" is not
 # registered, as on systems where that optional part of Windows is missing; tests run there to
 # show the program carries on without it. ctest starts and stops it as a fixture.
-#   usage: wine-prefix-no-regexp.sh start SOURCE_PREFIX PREFIX
-#          wine-prefix-no-regexp.sh stop PREFIX
+#   usage: wine_prefix_no_regexp.sh start SOURCE_PREFIX PREFIX
+#          wine_prefix_no_regexp.sh stop PREFIX
 # start: makes PREFIX once from SOURCE_PREFIX (prepared first if needed), then starts its
 # persistent wineserver and warms it up, as the Wine session does for the build's own prefix.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/wine-session.sh"
+. "$here/../dev/wine_session.sh"
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x $wineserver ] || wineserver=$(command -v wineserver)
@@ -23,7 +23,7 @@ source=$2 prefix=$3
 
 stamp=$prefix/.jorvane-no-regexp
 if [ ! -f "$stamp" ]; then
-  "$here/wine-prefix.sh" --copy "$source" "$prefix"
+  "$here/../dev/wine_prefix.sh" --copy "$source" "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # The ProgID, the class and, for 32-bit processes under WoW64, the class's 32-bit copy.
   for key in 'HKCR\VBScript.RegExp' "HKCR\\CLSID\\$regexp_clsid" \

@@ -5,11 +5,11 @@ on loopback.
 usage: demo_server.py [--port N] [--root DIR] [--catalog FILE] [--movies DIR] [--ruffle DIR]
                       [--no-cors]
   /kest/config.html    -> FILE (default DIR/config.html)
-  /kest/Vditionh.txt   -> DIR/Vditionh.txt                 (DIR default: tools/demo)
+  /kest/Vditionh.txt   -> DIR/Vditionh.txt                 (DIR default: demo/)
   /player/             -> web/player/index.html, and the page's other files beside it
   /player/ruffle/NAME  -> the Ruffle files: --ruffle DIR (default: where scripts/setup.sh
                           installs them, build/third_party/web-player/node_modules/@ruffle-rs/ruffle)
-  /movies/NAME.swf     -> --movies DIR (the build makes them: BUILD/tools/demo/movies); the answers
+  /movies/NAME.swf     -> --movies DIR (the build makes them: BUILD/demo/movies); the answers
                           carry "Access-Control-Allow-Origin: *" unless --no-cors
 Any other path answers 404. Binds 127.0.0.1 only.
 """
@@ -103,7 +103,7 @@ def make_server(routes, port=0, requests=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--port", type=int, default=80)
-    parser.add_argument("--root", default=os.path.join(ROOT, "tools", "demo"))
+    parser.add_argument("--root", default=os.path.join(ROOT, "demo"))
     parser.add_argument("--catalog", help="the catalog document (default ROOT/config.html)")
     parser.add_argument("--movies", help="the folder of the demo movies")
     parser.add_argument("--ruffle", default=DEFAULT_RUFFLE)

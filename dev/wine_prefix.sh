@@ -2,9 +2,9 @@
 # Prepares a Wine prefix for the program and its tests (once; a stamp marks it done):
 # a CJK font from Debian under the face name the program asks for, unmanaged X11 windows
 # (no window manager runs here, and Wine waits on every show or hide of a managed one).
-#   usage: wine-prefix.sh PREFIX
-#          wine-prefix.sh --copy BASE PREFIX
-#          wine-prefix.sh --dpi N BASE PREFIX
+#   usage: wine_prefix.sh PREFIX
+#          wine_prefix.sh --copy BASE PREFIX
+#          wine_prefix.sh --dpi N BASE PREFIX
 # --copy makes PREFIX afresh as a copy of the prefix BASE (prepared first): the system folders,
 # which nothing writes, shared through hard links; the registry and every other file copies of
 # their own. --dpi makes such a copy once, with its display at N DPI (Wine reads it per prefix,

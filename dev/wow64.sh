@@ -13,7 +13,7 @@ wow64_prepare() {
     # bookworm's own qemu 7.2 spends most of a minute per process searching its memory map;
     # 10.x from backports does not. Fetched into private apt folders and unpacked, not installed.
     local mirror apt="$dir/apt"
-    . "$(dirname "${BASH_SOURCE[0]}")/debian-mirror.sh"
+    . "$(dirname "${BASH_SOURCE[0]}")/debian_mirror.sh"
     mirror=$(debian_mirror)
     rm -rf "$apt"; mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
     echo "deb $mirror bookworm-backports main" > "$apt/sources.list"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "loader/system_library.h"
+#include "win/system_library.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/com_ptr.h"
+#include "win/com_ptr.h"
 #include "automation/dispatch.h"
 
 class RegexObject {

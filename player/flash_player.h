@@ -6,7 +6,7 @@
 // Texts are code page 936. The object belongs to the user-interface thread.
 #pragma once
 
-#include "automation/com_ptr.h"
+#include "win/com_ptr.h"
 #include "player/flash_host/flash_host.h"
 #include "loader/memory_module.h"
 

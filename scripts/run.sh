@@ -36,21 +36,21 @@ fi
 cmake --preset "$kind" -B "$build" >/dev/null
 cmake --build "$build" --target jorvane demo_movies
 
-. scripts/wine-session.sh
+. dev/wine_session.sh
 if [ "$kind" = win32 ]; then
   wine_session_start "$root" --win32 "${build#"$root"/build/}"
 else
   wine_session_start "$root" "${build#"$root"/build/}"
 fi
-demo_server_start "$root" --movies "$build/tools/demo/movies"
+demo_server_start "$root" --movies "$build/demo/movies"
 
 program=$build/app/Jorvane.exe
 if [ -z "$shot" ]; then
-  scripts/wine-exec.sh "$kind" "$build/wineprefix" "$program"
+  cmake/wine_exec.sh "$kind" "$build/wineprefix" "$program"
   exit 0
 fi
 
-scripts/wine-exec.sh "$kind" "$build/wineprefix" "$program" &
+cmake/wine_exec.sh "$kind" "$build/wineprefix" "$program" &
 pid=$!
 # MainWindow is up once an X window of its size is mapped.
 for _ in $(seq 200); do

@@ -11,7 +11,7 @@ scripts/setup.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target gallery
 unset DISPLAY JV_DISPLAY
-. scripts/wine-session.sh
+. dev/wine_session.sh
 wine_session_start "$root" win64 win64@144
 demo_server_start "$root"
 mkdir -p docs/screenshots
@@ -19,7 +19,7 @@ mkdir -p docs/screenshots
 for shot in "::776x510+252+145" "-dpi144:-144:1164x765+58+17"; do
   IFS=: read -r prefix suffix crop <<<"$shot"
   for view in main tutorials about keyboard contrast; do
-    scripts/wine-exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/tools/gallery.exe "$view" &
+    cmake/wine_exec.sh win64 "$root/build/win64/wineprefix$prefix" build/win64/dev/gallery.exe "$view" &
     pid=$!
     sleep 4
     import -window root -crop "$crop" +repage "docs/screenshots/$view$suffix.png"

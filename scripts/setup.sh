@@ -36,7 +36,7 @@ if [ ! -f "$third_party/$pcre2/CMakeLists.txt" ]; then
   apt_dir=$third_party/apt
   rm -rf "$apt_dir"
   mkdir -p "$apt_dir/lists/partial"
-  . "$root/scripts/debian-mirror.sh"
+  . "$root/dev/debian_mirror.sh"
   mirror=$(debian_mirror)
   printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
     "$mirror" > "$apt_dir/deb-src.sources"

@@ -24,7 +24,7 @@ for b in "${builds[@]}"; do
   cmake --build --preset "$b" -j "$(nproc)"
 done
 
-. scripts/wine-session.sh
+. dev/wine_session.sh
 unset DISPLAY JV_DISPLAY  # a private display: tests read pixels back and move the mouse
 wine_session_start "$root" --win32 win64 win32
 

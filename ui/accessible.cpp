@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "loader/system_library.h"
+#include "win/system_library.h"
 #include "ui/control.h"
 
 namespace ui {

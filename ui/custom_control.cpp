@@ -3,7 +3,7 @@
 #include "ui/accessible.h"
 #include "ui/cursors.h"
 #include "ui/drag.h"
-#include "ui/guard.h"
+#include "win/guard.h"
 #include "ui/paint.h"
 
 #include <set>

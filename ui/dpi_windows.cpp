@@ -1,6 +1,6 @@
 #include "ui/dpi_windows.h"
 
-#include "loader/system_library.h"
+#include "win/system_library.h"
 
 namespace ui {
 

@@ -14,7 +14,7 @@
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/drag.h"
-#include "ui/guard.h"
+#include "win/guard.h"
 #include "ui/keyboard.h"
 #include "ui/open_forms.h"
 #include "ui/paint.h"

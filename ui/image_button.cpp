@@ -13,7 +13,7 @@
 #include "ui/cursors.h"
 #include "ui/fonts.h"
 #include "ui/form.h"
-#include "ui/guard.h"
+#include "win/guard.h"
 #include "ui/image.h"
 #include "ui/keyboard.h"
 #include "ui/paint.h"

@@ -8,7 +8,7 @@
 
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
-#include "ui/guard.h"
+#include "win/guard.h"
 #include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"

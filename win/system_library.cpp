@@ -1,4 +1,4 @@
-#include "loader/system_library.h"
+#include "win/system_library.h"
 
 #include <string>
 

@@ -4,20 +4,20 @@
 #   usage: install_test.sh SETUP.exe CHECK.exe PREFIX FAILING-UNINSTALLER.exe
 set -eu
 setup=$1 check=$2 prefix=$3 failing=$4
-scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -f "$setup" ] || { echo "no installer at $setup (the release.reproducible test makes it)"; exit 1; }
 
 rm -rf "$prefix"
-"$scripts/wine-prefix.sh" "$prefix"
+"$root/dev/wine_prefix.sh" "$prefix"
 stop() { WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -k 2>/dev/null || true; }
 trap stop EXIT
 # A warm server and Wine's desktop process with detached output, as the session does for its own.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
-"$scripts/wine-exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
-("$scripts/wine-exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+"$root/cmake/wine_exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
+("$root/cmake/wine_exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 
 status=0
-JV_SETUP=$setup JV_FAILING_UNINSTALLER=$failing "$scripts/wine-exec.sh" win32 "$prefix" "$check" || status=$?
+JV_SETUP=$setup JV_FAILING_UNINSTALLER=$failing "$root/cmake/wine_exec.sh" win32 "$prefix" "$check" || status=$?
 # A prefix is over a gigabyte: it stays only to look into a failure.
 stop
 [ "$status" != 0 ] || rm -rf "$prefix"

@@ -16,7 +16,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path[:0] = [HERE, os.path.join(ROOT, "scripts"), os.path.join(ROOT, "tools", "demo"),
+sys.path[:0] = [HERE, os.path.join(ROOT, "demo"),
                 os.path.join(ROOT, "packaging")]
 import demo_server  # noqa: E402
 import make_movies  # noqa: E402
@@ -55,7 +55,7 @@ class Server:
         else:
             player_ruffle = demo_server.DEFAULT_RUFFLE
         self.requests = []
-        routes = demo_server.Routes(os.path.join(ROOT, "tools", "demo"), movies=self.movies,
+        routes = demo_server.Routes(os.path.join(ROOT, "demo"), movies=self.movies,
                                     ruffle=player_ruffle, player=player, cors=cors)
         self.server = demo_server.make_server(routes, 0, self.requests)
         self.port = self.server.server_address[1]
@@ -217,7 +217,7 @@ class DemoMoviesTest(unittest.TestCase):
     """The build writes a movie for every play address of the demo catalog, and each plays."""
 
     def test_every_play_address_has_a_movie_that_plays(self):
-        catalog = os.environ.get("JV_DEMO_CATALOG", os.path.join(ROOT, "build", "native", "tools", "demo", "config.html"))
+        catalog = os.environ.get("JV_DEMO_CATALOG", os.path.join(ROOT, "build", "native", "demo", "config.html"))
         with open(catalog, "rb") as f:
             records = re.findall(rb"_([^_\\]+)_(http://127\.0\.0\.1/movies/[^\\]*)\\", f.read())
         self.assertTrue(records)
