@@ -47,7 +47,7 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
     std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-    return ui::Guarded([&] {
+    return jv::Guarded([&] {
         try {
             ReplaceCatalog(std::move(*text));
         } catch (...) {

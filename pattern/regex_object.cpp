@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "text/code_page.h"
 #include "pattern/builtin_regex.h"
+#include "text/code_page.h"
 #include "text/text.h"
 
 namespace automation = jv::automation;
-using automation::ComPtr;
 using automation::Variant;
+using jv::ComPtr;
 
 namespace {
 

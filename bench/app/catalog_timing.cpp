@@ -23,7 +23,6 @@
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
 #include "app/web_server.h"
-#include "text/code_page.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
@@ -34,6 +33,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/support/message_pump.h"
+#include "text/code_page.h"
 #include "text/text.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -327,7 +327,7 @@ public:
         const automation::Variant subject = automation::Variant::Text(text);
         std::vector<double> samples;
         for (int r = 0; r < rounds_; ++r) {
-            const automation::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
+            const jv::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
             if (!regex)
                 return {-1, -1};
             automation::Member ignoreCase{L"IgnoreCase"}, multiline{L"Multiline"}, global{L"Global"},
