@@ -7,8 +7,9 @@ loopback and on an emulated link of 20 Mbit/s and 40 ms round trip:
 - the bytes fetched, cold and warm;
 - the same for a bare page that only embeds the movie with Ruffle's defaults, as the yardstick;
 - what the bytes alone take on the link.
-Medians over ROUNDS fresh browsers. Times come from polling the screen (a screenshot every few
-tens of milliseconds), so they are late by up to one poll.
+Medians over ROUNDS fresh browsers. The progress time is the browser's own (the page's first
+contentful paint, from navigation start); the first frame comes from polling the screen (a
+screenshot every few tens of milliseconds), so it is late by up to one poll.
 
 usage: bench/web/player_load.py [ROUNDS]   (default 3)
 """
@@ -37,13 +38,21 @@ BOX = (300, 200)
 
 def visit(browser, url, page_progress):
     """(seconds to progress or None, seconds to first frame, bytes fetched) for one visit."""
+    browser.open("about:blank")
     browser.requests.clear()
-    browser.open(url)
+    # Not browser.open: the page's load event waits for Ruffle's script and the hinted files.
+    browser.opened = time.monotonic()
+    browser.call("Page.navigate", {"url": url})
     progress = None
     end = time.monotonic() + 120
     while time.monotonic() < end:
-        if page_progress and progress is None and browser.evaluate("!!window.progress && !progress.hidden"):
-            progress = time.monotonic() - browser.opened
+        if browser.evaluate("location.href") != url:
+            time.sleep(0.01)
+            continue
+        if page_progress and progress is None:
+            # The progress is the page's first contentful paint: the browser's own time for it.
+            progress = browser.evaluate("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime")
+            progress = progress / 1000 if progress else None
         if ffmpeg_movies.near(browser.pixel(*BOX), ffmpeg_movies.FIRST):
             frame = time.monotonic() - browser.opened
             return progress, frame, sum(r["bytes"] for r in browser.requests.values())

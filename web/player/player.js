@@ -146,14 +146,25 @@
         var total = wasmSize || (encoded ? 0 : length);
         var reader = response.body.getReader();
         var done = 0;
+        var timer = null;
+        var arm = function () {
+          clearTimeout(timer);
+          timer = setTimeout(function () {
+            noteComponentFailure(file, "stalled");
+            componentStalled();
+          }, STALL_MS);
+        };
         componentProgress(0, total);
+        arm();
         var body = new ReadableStream({
           pull: function (controller) {
             return reader.read().then(function (part) {
               if (part.done) {
+                clearTimeout(timer);
                 controller.close();
                 return;
               }
+              arm();
               done += part.value.byteLength;
               componentProgress(done, total);
               controller.enqueue(part.value);
@@ -179,11 +190,14 @@
     }, true);
   }
 
+  var componentStalled = function () {};
+
   // The status a failed file of the component answers with, asked again.
   function componentMessage() {
     var failure = componentFailure;
     var said = function (status) {
-      var how = status ? "HTTP " + status : "连接不上服务器";
+      var how = status === "stalled" ? "服务器 " + STALL_MS / 1000 + " 秒内没有送来任何数据"
+        : status ? "HTTP " + status : "连接不上服务器";
       show("播放组件没有加载成功：文件 " + failure.file + "（" + how + "）。" +
            (/\.wasm$/.test(failure.file) && status === 404
              ? "请发布者检查服务器是否提供这个文件，并为 .wasm 设置 MIME 类型 application/wasm。"
@@ -430,6 +444,11 @@
       if (failed) return;
       failed = true;
       show(text);
+    };
+    componentStalled = function () {
+      if (failed) return;
+      failed = true;
+      componentMessage();
     };
     var movie = fetchMovie(url, hosts);
     movie.catch(function (error) {
