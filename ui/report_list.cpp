@@ -224,19 +224,13 @@ ReportRows::~ReportRows()
 {
     if (!rows_)
         return;
-    // While the rows change, the list is marked hidden the way the default WM_SETREDRAW handling
-    // does it, so it draws nothing, not even its scroll bar, whose every change it would otherwise
-    // draw at once (a few milliseconds each under Wine), and what the list view invalidates itself
-    // is dropped. The list view's own WM_SETREDRAW would redraw it all as soon as drawing resumes.
-    // A list that is not shown (its page is hidden) stays as it is.
-    const bool shown = (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown)
-        DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
+    // One message each for the count, the selection, the focus and the scroll position, so the list
+    // view redraws at once only what it must show changed anyway (its scroll bar, a row that loses
+    // its selection); the rows it asks to repaint are those it gained or lost. The rows that stayed
+    // are compared below, so the ones that read as before are not drawn again.
     const LRESULT oldCount = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0);
     const LRESULT newCount = LRESULT(rows_->Rows());
     const LRESULT oldTop = cleared_ && oldCount > 0 ? SendMessageW(list_, LVM_GETTOPINDEX, 0, 0) : 0;
-    RECT clientBefore{};
-    GetClientRect(list_, &clientBefore);
     // Rows that were cleared lose the selection and the focus, and the list starts again from the
     // top. Every question here is answered without a walk over the rows (the list view answers
     // "which row is selected" by testing row after row), except where a row has the focus, whose
@@ -259,22 +253,9 @@ ReportRows::~ReportRows()
         SendMessageW(list_, LVM_SETITEMCOUNT, WPARAM(newCount), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     if (oldTop > 0 && newCount > 0)
         SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
-    if (shown) {
-        DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
-        RECT clientAfter{};
-        GetClientRect(list_, &clientAfter);
-        if (!EqualRect(&clientBefore, &clientAfter)) {
-            // The scroll bar came or went: the list, its header and its frame were laid out anew
-            // while nothing was drawn, so all of them are drawn again.
-            RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-        } else {
-            InvalidateChangedRows(oldCount, newCount, oldTop);
-            if (oldCount != newCount)
-                RedrawScrollBar();
-        }
-    } else {
-        InvalidateRect(list_, nullptr, FALSE);
-    }
+    // A list that is not shown (its page is hidden) is drawn whole when it is shown.
+    if (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE)
+        InvalidateChangedRows(oldCount, newCount, oldTop);
     if (before_)
         std::swap(rows_->spare, before_->store);
 }
@@ -346,14 +327,6 @@ void ReportRows::InvalidateRowsFrom(LRESULT from, LRESULT count, const RECT& row
     changed.top = RowTop(std::min(from, count), rows);
     if (changed.top < changed.bottom)
         InvalidateRect(list_, &changed, TRUE);
-}
-
-// The scroll bar's range changed while the list drew nothing: it is drawn again alone.
-void ReportRows::RedrawScrollBar() const
-{
-    SCROLLINFO info{.cbSize = sizeof info, .fMask = SIF_ALL};
-    if (GetScrollInfo(list_, SB_VERT, &info))
-        SetScrollInfo(list_, SB_VERT, &info, TRUE);
 }
 
 void ReportRows::Clear()

@@ -50,7 +50,6 @@ private:
     void InvalidateChangedRows(LRESULT oldCount, LRESULT newCount, LRESULT oldTop) const;
     void InvalidateRowsFrom(LRESULT from, LRESULT count, const RECT& rows) const;
     LONG RowTop(LRESULT row, const RECT& rows) const;
-    void RedrawScrollBar() const;
 
     HWND list_;
     Contents* rows_;

@@ -74,7 +74,7 @@ void Print(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    char buffer[1024];
+    char buffer[4096];
     const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     if (length <= 0)
@@ -277,7 +277,7 @@ std::vector<TreeLevel> TreeLevels(HWND tree)
 }
 
 // The tree yardstick: a bare tree view with the program's styles, font and images, emptied and
-// given the same nodes, then painted.
+// given the same nodes with its drawing off (the usual way to fill a tree), then painted.
 class BareTree : public BarePopup {
 public:
     explicit BareTree(HWND model) : BarePopup(model, WC_TREEVIEWW, GetWindowLongW(model, GWL_STYLE) & 0xFFFF)
@@ -288,6 +288,7 @@ public:
     {
         Show(true);
         const Figures figures = Time(rounds, [&] {
+            SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
             SendMessageW(control_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
             std::vector<HTREEITEM> parents;
             for (const TreeLevel& level : levels) {
@@ -302,6 +303,8 @@ public:
                 insert.item.stateMask = TVIS_EXPANDED;
                 parents.push_back(HTREEITEM(SendMessageW(control_, TVM_INSERTITEMW, 0, LPARAM(&insert))));
             }
+            SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(control_, nullptr, TRUE);
             UpdateWindow(control_);
         });
         Show(false);
