@@ -491,13 +491,14 @@ public:
                     const Figures search = Time(rounds_, [&] { pieces = SearchEntryPieces(sections, needle); });
 
                     const wchar_t* other = keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE";
-                    // The first keystroke after the catalog text changed: a copy of the same text
-                    // (equal bytes, so the same rows) makes the search take the sections out again.
+                    // The first keystroke after the catalog text changed: the same text with spaces
+                    // after its last line (so the same rows), other than the text searched before,
+                    // makes the search take the sections out again.
                     std::vector<double> firsts;
                     for (int r = 0; r < rounds_; ++r) {
                         SetWindowTextW(box_, other);
                         UpdateWindow(list_);
-                        app::CatalogText = std::string(catalog.text) + (r % 2 ? " " : "");
+                        app::CatalogText = catalog.text + (r % 2 ? " " : "  ");
                         const auto start = Clock::now();
                         SetWindowTextW(box_, keyword.typed.c_str());
                         UpdateWindow(list_);
