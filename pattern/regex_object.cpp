@@ -31,6 +31,11 @@ void SetRegexComponentProgId(const wchar_t* progId)
     componentProgId = progId;
 }
 
+const wchar_t* RegexComponentProgId()
+{
+    return componentProgId;
+}
+
 }  // namespace jv::pattern
 
 // What the component would hold after a Run: the pattern and options it was given, the pattern

@@ -95,5 +95,7 @@ namespace jv::pattern {
 // The ProgID each Run makes its component from, "VBScript.RegExp" unless changed. Tests name one
 // that no system registers to run the built-in engine where the component is present.
 void SetRegexComponentProgId(const wchar_t* progId);
+// The ProgID each Run makes its component from.
+const wchar_t* RegexComponentProgId();
 
 }  // namespace jv::pattern
