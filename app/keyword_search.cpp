@@ -98,7 +98,7 @@ constexpr UINT_PTR kOwedSearch = 0x4A53;
 void CALLBACK RunOwedSearch(HWND box, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(box, id);
-    ui::Guarded([] {
+    jv::Guarded([] {
         if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
             RunSearch(*mainWindow);
         return LRESULT{0};
@@ -121,6 +121,11 @@ void SearchTextChanged(ui::Form& mainWindow)
 void SearchGotFocus(ui::Form& mainWindow)
 {
     mainWindow.SetText(main_controls::kSearchBox, "");
+}
+
+void ReleaseKeywordSearch()
+{
+    lastIndex.reset();
 }
 
 int KeywordSearchRuns()

@@ -21,5 +21,8 @@ void SearchGotFocus(ui::Form& mainWindow);
 // How many searches the search box has run in this process (keystrokes queued behind others leave
 // theirs to the last one).
 int KeywordSearchRuns();
+// Drops the search's copy of the catalog and its sections (ExitCleanup); the next search makes them
+// again.
+void ReleaseKeywordSearch();
 
 }  // namespace app

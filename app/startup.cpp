@@ -3,6 +3,7 @@
 #include "app/catalog_load.h"
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/main_window_handlers.h"
 #include "app/player_slot.h"
 #include "app/shell_services.h"
 #include "ui/form.h"
@@ -50,6 +51,7 @@ void ExitCleanup()
     StopCatalogLoads();
     CurrentCategory = std::string();
     CatalogText = std::string();
+    ReleaseKeywordSearch();
     DestroyPlayer();
 }
 

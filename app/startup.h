@@ -14,7 +14,7 @@ int ProgramEntry();
 void EndProgram(int exitCode);
 
 // The program's one exit routine: stops catalog loads still under way, releases
-// CurrentCategory and CatalogText, then the player.
+// CurrentCategory, CatalogText and the search's copy of it, then the player.
 void ExitCleanup();
 // How often ExitCleanup has run in this process (observed by tests).
 int ExitCleanupRuns();
