@@ -20,6 +20,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/player_window.h"
+#include "app/shell_services.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/forms_test.h"
@@ -344,6 +345,72 @@ TEST_F(Accessibility, RealKeysWalkPressAndWalkBack)
     EXPECT_EQ(NameOf(GetFocus()), "自绘皮肤_关闭1");
     type(L"space");
     EXPECT_EQ(shell.endCodes, std::vector<int>{0}) << "Space pressed the close button";
+}
+
+// The thread's visible dialog (a message box), or nullptr.
+HWND FindMessageBox()
+{
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+// Tab, Enter on 一键手绘, the notice, Enter on its OK, Tab: real keys from the X server, as a
+// keyboard user types them. The box's OK leaves the focus on the button that opened it, so the
+// last Tab moves on to the next button.
+TEST_F(Accessibility, AfterAMessageBoxTheKeyboardGoesOnFromTheButtonThatOpenedIt)
+{
+    if (!apptest::HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed: no way to type real keys";
+    app::messageBoxImpl = &app::SystemMessageBox;  // the real box, task-modal and without owner
+    ui::Form* main = Open(app::kMainWindow, 1);
+    ASSERT_NE(main, nullptr);
+    // Without a window manager the X keyboard focus follows the program's focus changes only once
+    // the window is on screen: focus it again, as a click would.
+    SetFocus(main->Window());
+    SetFocus(main->Find(app::main_controls::kDownloadButton));
+    Pump(100);
+    ASSERT_EQ(GetForegroundWindow(), main->Window()) << "the keys would go elsewhere";
+    auto focusOn = [](const char* name) { return [name] { return NameOf(GetFocus()) == name; }; };
+    apptest::Xdotool(L"key Tab");
+    ASSERT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kSketchButton), 10000)) << NameOf(GetFocus());
+    // Once the box is up and in front, Enter on its OK button, from the keyboard too.
+    bool boxSeen = false;
+    std::function<void(int)> answerWithEnter = [&](int tries) {
+        apptest::RunSoon(50, [&, tries] {
+            HWND box = FindMessageBox();
+            if (box && GetForegroundWindow() == box) {
+                boxSeen = true;
+                apptest::Xdotool(L"key Return");
+            } else if (tries > 0) {
+                answerWithEnter(tries - 1);
+            }
+        });
+    };
+    answerWithEnter(200);
+    apptest::Xdotool(L"key Return");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return boxSeen; }, 20000)) << "no message box came up";
+    // The box has closed once the window is enabled again.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowEnabled(main->Window()) != FALSE; }, 10000));
+    Pump(0);
+    GUITHREADINFO thread{sizeof thread};
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
+    EXPECT_EQ(thread.hwndActive, main->Window());
+    EXPECT_EQ(NameOf(thread.hwndFocus), app::main_controls::kSketchButton);
+    apptest::Xdotool(L"key Tab");
+    EXPECT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kGalleryButton), 10000)) << NameOf(GetFocus());
+    EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 1) << "the page did not change";
+    EXPECT_TRUE(shell.messages.empty()) << "the real box was shown";
 }
 
 TEST_F(Accessibility, WithTheMouseAloneNothingDrawnChangesTheKeyboardShowsTheCue)

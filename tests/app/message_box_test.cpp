@@ -21,9 +21,7 @@
 #include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
-#include "tests/support/child_process.h"
 #include "tests/support/message_pump.h"
-#include "ui/control.h"
 #include "ui/runtime.h"
 
 namespace {
@@ -163,61 +161,6 @@ TEST_F(MessageBoxes, UpdateNoticeDuringCreation)
     ExpectPlainBox(box, "提示", "检测到最新版本，请更新!", {IDOK});
     Pump(50);
     EXPECT_FALSE(IsWindow(window));
-}
-
-std::string NameOf(HWND window)
-{
-    ui::Control* control = ui::ControlFromWindow(window);
-    return control ? control->Layout().name : "(" + ClassOf(window) + ")";
-}
-
-// Tab, Enter on 一键手绘, the notice, Enter on its OK, Tab: real keys from the X server, as a
-// keyboard user types them. The box's OK leaves the focus on the button that opened it, so the
-// last Tab moves on to the next button.
-TEST_F(MessageBoxes, AfterTheBoxTheKeyboardGoesOnFromTheButtonThatOpenedIt)
-{
-    if (!apptest::HaveXdotool())
-        GTEST_SKIP() << "xdotool is not installed: no way to type real keys";
-    ui::Form* main = app::LoadMainWindow();
-    ASSERT_NE(main, nullptr);
-    HWND before = main->Find(app::main_controls::kDownloadButton);
-    // Without a window manager the X keyboard focus follows the program's focus changes only once
-    // the window is on screen: focus it again, as a click would.
-    SetForegroundWindow(main->Window());
-    SetFocus(main->Window());
-    SetFocus(before);
-    Pump(100);
-    ASSERT_EQ(GetForegroundWindow(), main->Window()) << "the keys would go elsewhere";
-    auto focusOn = [](const char* name) { return [name] { return NameOf(GetFocus()) == name; }; };
-    apptest::Xdotool(L"key Tab");
-    ASSERT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kSketchButton), 10000)) << NameOf(GetFocus());
-    // Once the box is up, Enter on its OK button, from the keyboard too.
-    bool boxSeen = false;
-    std::function<void(int)> answerWithEnter = [&](int tries) {
-        apptest::RunSoon(50, [&, tries] {
-            HWND box = nullptr;
-            EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
-            if (box && GetForegroundWindow() == box) {
-                boxSeen = true;
-                apptest::Xdotool(L"key Return");
-            } else if (tries > 0) {
-                answerWithEnter(tries - 1);
-            }
-        });
-    };
-    answerWithEnter(200);
-    apptest::Xdotool(L"key Return");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return boxSeen; }, 20000)) << "no message box came up";
-    // The box has closed once the window is enabled again.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowEnabled(main->Window()) != FALSE; }, 10000));
-    Pump(0);
-    GUITHREADINFO thread{sizeof thread};
-    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
-    EXPECT_EQ(thread.hwndActive, main->Window());
-    EXPECT_EQ(NameOf(thread.hwndFocus), app::main_controls::kSketchButton);
-    apptest::Xdotool(L"key Tab");
-    EXPECT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kGalleryButton), 10000)) << NameOf(GetFocus());
-    EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 1) << "the page did not change";
 }
 
 // Where the shell cannot open the browser (no browser registered, a link too long for it), the
