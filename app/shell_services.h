@@ -3,6 +3,7 @@
 // (jv::Replace) to watch these calls; the program never changes them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -10,17 +11,28 @@ namespace app {
 using OpenUrlFunction = void (*)(const std::string& url);
 using MessageBoxFunction = int (*)(const std::string& text, const std::string& title, unsigned flags);
 using EndProgramFunction = void (*)(int exitCode);
+// The shell's open action on a URL (UTF-16): ShellExecuteW's result, above 32 when it worked; 0
+// where the system has no ShellExecuteW.
+using ShellOpenFunction = std::intptr_t (*)(const std::wstring& url);
 
 extern OpenUrlFunction openUrlImpl;
 extern MessageBoxFunction messageBoxImpl;
 extern EndProgramFunction endProgramImpl;
+extern ShellOpenFunction shellOpenImpl;
 
-// Opens the URL in the default browser; the result is not looked at.
+// Opens the URL in the default browser. Where the shell cannot (no browser registered, a link
+// too long for it), a window says so in Chinese and shows the address, selectable for copying.
 void OpenUrl(const std::string& url);
-// A task-modal message box without owner; returns the button chosen.
+// A task-modal message box without owner; returns the button chosen. Once it closes, the window
+// that was active is active again, with the focus on the control that had it.
 int ShowMessage(const std::string& text, const std::string& title, unsigned flags);
 
 void SystemOpenUrl(const std::string& url);
 int SystemMessageBox(const std::string& text, const std::string& title, unsigned flags);
+std::intptr_t SystemShellOpen(const std::wstring& url);
+
+// The window saying that the browser could not be opened: the address in a read-only field,
+// selected, and an OK button; modal to the active window. Returns once it is closed.
+void ShowOpenUrlFailed(const std::string& url);
 
 }  // namespace app

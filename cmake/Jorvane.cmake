@@ -67,7 +67,7 @@ function(jv_mirror_tree_as_gbk out_var)
   set(dst ${CMAKE_BINARY_DIR}/gbk-src)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
        ${PROJECT_SOURCE_DIR}/text/* ${PROJECT_SOURCE_DIR}/catalog/* ${PROJECT_SOURCE_DIR}/pattern/*
-       ${PROJECT_SOURCE_DIR}/loader/* ${PROJECT_SOURCE_DIR}/ui/*
+       ${PROJECT_SOURCE_DIR}/loader/* ${PROJECT_SOURCE_DIR}/ui/* ${PROJECT_SOURCE_DIR}/win/*
        ${PROJECT_SOURCE_DIR}/tests/* ${PROJECT_SOURCE_DIR}/fuzz/* ${PROJECT_SOURCE_DIR}/tools/*)
   foreach(f IN LISTS files)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})

@@ -425,96 +425,144 @@ private:
 
 // The system's object for a window, under a name of the program's. Everything else is the system's
 // answer; where the system has none (Wine's window objects answer nothing), the role and state
-// come from the window.
+// come from the window. Once the window is gone the object answers that it is disconnected, as the
+// system's own objects may not (Wine's go on answering from what they kept).
 class NamedAccessible final : public AccessibleBase {
 public:
     NamedAccessible(HWND window, LONG objectId, jv::ComPtr<IAccessible> system, std::wstring name)
         : AccessibleBase(window), objectId_(objectId), system_(std::move(system)), name_(std::move(name))
     { }
 
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return system_->get_accParent(parent); }
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return system_->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
+    {
+        return Connected(parent, [&] { return system_->get_accParent(parent); });
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
+    {
+        return Connected(count, [&] { return system_->get_accChildCount(count); });
+    }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
     {
-        return system_->get_accChild(child, object);
+        return Connected(object, [&] { return system_->get_accChild(child, object); });
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
-        if (IsSelf(child))
-            return jv::GuardedCom([&] { return Text(name_, name); });
-        return system_->get_accName(child, name);
+        return Connected(name, [&] {
+            if (IsSelf(child))
+                return jv::GuardedCom([&] { return Text(name_, name); });
+            return system_->get_accName(child, name);
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
-        return system_->get_accValue(child, value);
+        return Connected(value, [&] { return system_->get_accValue(child, value); });
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        return system_->get_accDescription(child, description);
+        return Connected(description, [&] { return system_->get_accDescription(child, description); });
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
-        HRESULT result = system_->get_accRole(child, role);
-        if (FAILED(result) && result != E_INVALIDARG && IsSelf(child) && role) {
-            role->vt = VT_I4;
-            role->lVal = objectId_ == OBJID_WINDOW ? ROLE_SYSTEM_WINDOW : ROLE_SYSTEM_CLIENT;
-            return S_OK;
-        }
-        return result;
+        return Connected(role, [&] {
+            HRESULT result = system_->get_accRole(child, role);
+            if (FAILED(result) && result != E_INVALIDARG && IsSelf(child) && role) {
+                role->vt = VT_I4;
+                role->lVal = objectId_ == OBJID_WINDOW ? ROLE_SYSTEM_WINDOW : ROLE_SYSTEM_CLIENT;
+                return S_OK;
+            }
+            return result;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
-        HRESULT result = system_->get_accState(child, state);
-        if (!IsSelf(child) || !state || result == E_INVALIDARG)
+        return Connected(state, [&] {
+            HRESULT result = system_->get_accState(child, state);
+            if (!IsSelf(child) || !state || result == E_INVALIDARG)
+                return result;
+            // Shown and enabled as the window is (Wine's objects leave both out, or answer nothing).
+            const long window = WindowStates(window_, true);
+            if (FAILED(result)) {
+                state->vt = VT_I4;
+                state->lVal = window;
+                return S_OK;
+            }
+            if (state->vt == VT_I4)
+                state->lVal |= window & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE);
             return result;
-        // Shown and enabled as the window is (Wine's objects leave both out, or answer nothing).
-        const long window = WindowStates(window_, true);
-        if (FAILED(result)) {
-            state->vt = VT_I4;
-            state->lVal = window;
-            return S_OK;
-        }
-        if (state->vt == VT_I4)
-            state->lVal |= window & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE);
-        return result;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
     {
-        return system_->get_accHelp(child, help);
+        return Connected(help, [&] { return system_->get_accHelp(child, help); });
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
     {
-        return system_->get_accHelpTopic(file, child, topic);
+        if (file)
+            *file = nullptr;
+        if (topic)
+            *topic = 0;
+        return Connected(file, [&] { return system_->get_accHelpTopic(file, child, topic); });
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
     {
-        return system_->get_accKeyboardShortcut(child, shortcut);
+        return Connected(shortcut, [&] { return system_->get_accKeyboardShortcut(child, shortcut); });
     }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override { return system_->get_accFocus(focus); }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
+    {
+        return Connected(focus, [&] { return system_->get_accFocus(focus); });
+    }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override
     {
-        return system_->get_accSelection(selection);
+        return Connected(selection, [&] { return system_->get_accSelection(selection); });
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
-        return system_->get_accDefaultAction(child, action);
+        return Connected(action, [&] { return system_->get_accDefaultAction(child, action); });
     }
-    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return system_->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    {
+        return Connected(nullptr, [&] { return system_->accSelect(flags, child); });
+    }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
     {
-        return system_->accLocation(left, top, width, height, child);
+        return Connected(nullptr, [&] { return system_->accLocation(left, top, width, height, child); });
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
-        return system_->accNavigate(direction, start, end);
+        return Connected(end, [&] { return system_->accNavigate(direction, start, end); });
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override
     {
-        return system_->accHitTest(x, y, hit);
+        return Connected(hit, [&] { return system_->accHitTest(x, y, hit); });
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return system_->accDoDefaultAction(child); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        return Connected(nullptr, [&] { return system_->accDoDefaultAction(child); });
+    }
 
 private:
+    static void Clear(long* out) { *out = 0; }
+    static void Clear(BSTR* out) { *out = nullptr; }
+    static void Clear(IDispatch** out) { *out = nullptr; }
+    static void Clear(VARIANT* out) { VariantInit(out); }
+
+    // The call's answer while the window lives; once it is gone, RPC_E_DISCONNECTED with the
+    // out-parameter emptied.
+    template <class Out, class Call>
+    HRESULT Connected(Out* out, Call&& call)
+    {
+        if (IsWindow(window_))
+            return call();
+        if (out)
+            Clear(out);
+        return RPC_E_DISCONNECTED;
+    }
+    template <class Call>
+    HRESULT Connected(std::nullptr_t, Call&& call)
+    {
+        return IsWindow(window_) ? call() : RPC_E_DISCONNECTED;
+    }
+
     LONG objectId_;
     jv::ComPtr<IAccessible> system_;
     std::wstring name_;
@@ -536,17 +584,40 @@ LRESULT HandOut(AccessibleBase* object, WPARAM wParam)
 
 constexpr UINT_PTR kNameSubclass = 0x4A56;  // "JV"
 
+// What the subclass keeps of a named control: its name, and whether the system took it.
+struct GivenName {
+    std::wstring name;
+    bool annotated = false;
+};
+
 LRESULT CALLBACK NamedSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
-    auto* name = reinterpret_cast<std::wstring*>(data);
-    if (message == WM_GETOBJECT) {
-        if (LRESULT answer = AnswerNamedObject(window, wParam, lParam, *name))
+    auto* given = reinterpret_cast<GivenName*>(data);
+    if (message == WM_GETOBJECT && !given->annotated) {
+        if (LRESULT answer = AnswerNamedObject(window, wParam, lParam, given->name))
             return answer;
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &NamedSubclass, kNameSubclass);
-        delete name;
+        if (given->annotated)
+            nameAnnotation.clear(window);
+        delete given;
     }
     return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The system's store of names for its objects, and the property that is the name.
+constexpr CLSID kAccPropServices = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr IID kAccPropServicesInterface = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID kNameProperty = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
+IAccPropServices* PropServices()
+{
+    IAccPropServices* services = nullptr;
+    if (!ComReady() || FAILED(CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                               kAccPropServicesInterface, reinterpret_cast<void**>(&services))))
+        return nullptr;
+    return services;
 }
 
 }  // namespace
@@ -574,13 +645,39 @@ LRESULT AnswerNamedObject(HWND window, WPARAM wParam, LPARAM lParam, const std::
     return object ? HandOut(object, wParam) : 0;
 }
 
+NameAnnotation nameAnnotation = {&SystemSetAccessibleName, &SystemClearAccessibleName};
+
+bool SystemSetAccessibleName(HWND window, const std::wstring& name)
+{
+    IAccPropServices* services = PropServices();
+    if (!services)
+        return false;
+    const HRESULT result =
+        services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, kNameProperty, name.c_str());
+    services->Release();
+    return result == S_OK;
+}
+
+void SystemClearAccessibleName(HWND window)
+{
+    if (IAccPropServices* services = PropServices()) {
+        MSAAPROPID property = kNameProperty;
+        services->ClearHwndProps(window, DWORD(OBJID_CLIENT), CHILDID_SELF, &property, 1);
+        services->Release();
+    }
+}
+
 void NameSystemControl(HWND window, std::wstring name)
 {
     if (!window || name.empty())
         return;
-    auto* kept = new std::wstring(std::move(name));  // owned by the subclass: freed with the window
-    if (!SetWindowSubclass(window, &NamedSubclass, kNameSubclass, reinterpret_cast<DWORD_PTR>(kept)))
-        delete kept;
+    auto* given = new GivenName{std::move(name)};  // owned by the subclass: freed with the window
+    given->annotated = nameAnnotation.set(window, given->name);
+    if (!SetWindowSubclass(window, &NamedSubclass, kNameSubclass, reinterpret_cast<DWORD_PTR>(given))) {
+        if (given->annotated)
+            nameAnnotation.clear(window);
+        delete given;
+    }
 }
 
 void NotifyClientEvent(DWORD event, HWND window)

@@ -37,9 +37,22 @@ LRESULT AnswerControlObject(HWND window, WPARAM wParam, LPARAM lParam);
 // WM_GETOBJECT of a window the system describes but cannot name: the system's own object for
 // OBJID_CLIENT (and, for a top-level window, OBJID_WINDOW) with this name; else 0.
 LRESULT AnswerNamedObject(HWND window, WPARAM wParam, LPARAM lParam, const std::wstring& name);
-// Gives one of the system's controls (edit, tree, list) a name of the program's: its WM_GETOBJECT
-// is answered with the system's object under that name for as long as the window lives.
+// Gives one of the system's controls (edit, tree, list) a name of the program's for as long as the
+// window lives. Where the system takes names for its objects (IAccPropServices::SetHwndPropStr),
+// the name goes there and the control's object stays the system's own, so UI Automation keeps its
+// own view of the control (an edit's text, a list's grid); elsewhere (Wine's is a stub) its
+// WM_GETOBJECT is answered with the system's object wrapped under that name.
 void NameSystemControl(HWND window, std::wstring name);
+
+// How a control's name is given to the system: set (true when the system took it) and cleared when
+// the window goes. Tests replace them; the program never does.
+struct NameAnnotation {
+    bool (*set)(HWND window, const std::wstring& name);
+    void (*clear)(HWND window);
+};
+extern NameAnnotation nameAnnotation;
+bool SystemSetAccessibleName(HWND window, const std::wstring& name);
+void SystemClearAccessibleName(HWND window);
 
 // Raises a WinEvent for a window's client object (EVENT_OBJECT_STATECHANGE, ...).
 void NotifyClientEvent(DWORD event, HWND window);

@@ -32,6 +32,11 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"JvForm";
 
+bool SameWindowHandle(HWND a, HWND b)
+{
+    return HandleToULong(a) == HandleToULong(b);
+}
+
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -504,6 +509,41 @@ void Form::SettingChanged(UINT message)
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+void Form::RememberFocus()
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus))
+        focusedControl_ = focus;
+}
+
+bool Form::KeepFocusAcrossActivation(WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        RememberFocus();
+        return false;
+    }
+    // Minimised, the window keeps no focus; the next activation gives it back.
+    if (HIWORD(wParam))
+        return false;
+    HWND control = focusedControl_;
+    if (!control || !IsChild(window_, control) || !IsWindowVisible(control) || !IsWindowEnabled(control))
+        return false;
+    SetFocus(control);
+    return true;
+}
+
+void Form::Reactivate()
+{
+    if (!IsWindowVisible(window_) || !IsWindowEnabled(window_))
+        return;
+    SetForegroundWindow(window_);
+    // Already active, the window hears no activation: give the focus back here.
+    HWND focus = GetFocus();
+    if (!focus || !(SameWindowHandle(focus, window_) || IsChild(window_, focus)))
+        if (!KeepFocusAcrossActivation(MAKEWPARAM(WA_ACTIVE, 0)))
+            SetFocus(window_);
+}
+
 LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Messages arrive during CreateWindowExW, before it has returned the handle. The first one
@@ -565,6 +605,15 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_ACTIVATE:
+        if (KeepFocusAcrossActivation(wParam))
+            return 0;
+        break;
+    // Disabling the window (a modal window or a task-modal message box opens) takes the focus away
+    // before the window is deactivated; the system sends this first.
+    case WM_CANCELMODE:
+        RememberFocus();
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && !layout_.minimiseBox)
             return 0;

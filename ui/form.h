@@ -65,6 +65,11 @@ public:
     // What a screen reader calls the window: the table's name until changed.
     void SetAccessibleName(std::string name);
 
+    // Brings the window back to the front, active, with the focus on the control that had it: for
+    // after a task-modal window without owner (a message box) closed, when the system hands the
+    // activation to another window or to none.
+    void Reactivate();
+
     // Queues the destruction; the message loop carries it out.
     void RequestDestroy();
     void ShowCentred();
@@ -100,6 +105,11 @@ private:
     void ChangeUiState(WPARAM change);
     // WM_SETTINGCHANGE or WM_SYSCOLORCHANGE: high contrast or the system colours may have changed.
     void SettingChanged(UINT message);
+    // Notes the control with the focus, if it is one of this form's.
+    void RememberFocus();
+    // WM_ACTIVATE: remembers the focused control when the window is deactivated and gives it the
+    // focus again when the window is activated, as dialogs do; true when the focus was given back.
+    bool KeepFocusAcrossActivation(WPARAM wParam);
 
     FormSpec layout_;
     std::vector<HandlerSpec> handlers_;
@@ -112,7 +122,8 @@ private:
     mutable std::vector<std::unique_ptr<Control>> controls_;  // in the order they were made
     HICON bigIcon_ = nullptr, smallIcon_ = nullptr;           // owned
     bool focusCuesShown_ = false;
-    bool highContrast_ = false;  // whether the controls are in the system's colours
+    bool highContrast_ = false;      // whether the controls are in the system's colours
+    HWND focusedControl_ = nullptr;  // the control that had the focus when the window last lost it
     std::string accessibleName_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -19,11 +20,13 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/player_window.h"
+#include "app/shell_services.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
 #include "text/code_page.h"
+#include "ui/accessible.h"
 #include "ui/control.h"
 #include "ui/runtime.h"
 
@@ -268,6 +271,60 @@ TEST_F(Accessibility, EnterAndSpacePressOnceWhatAClickPresses)
         }
 }
 
+// The system's controls take their names through the system where it takes them: their objects stay
+// the system's own, so UI Automation keeps its view of an edit's text and a list's grid. Where it
+// does not (Wine's store of names is a stub), the object is the system's wrapped under the name.
+TEST_F(Accessibility, SystemControlsAreNamedThroughTheSystemWhereItTakesNames)
+{
+    static std::vector<std::pair<HWND, std::wstring>> named;
+    static std::vector<HWND> cleared;
+    static bool takes = false;
+    {
+        jv::Replace<ui::NameAnnotation> annotation(ui::nameAnnotation,
+                                                   {[](HWND window, const std::wstring& name) {
+                                                        named.push_back({window, name});
+                                                        return takes;
+                                                    },
+                                                    [](HWND window) { cleared.push_back(window); }});
+        for (bool systemTakes : {true, false}) {
+            SCOPED_TRACE(systemTakes ? "the system takes names" : "the system takes none");
+            takes = systemTakes;
+            named.clear();
+            cleared.clear();
+            ui::Form* login = Open(app::kLoginWindow);
+            ASSERT_NE(login, nullptr);
+            HWND field = login->Find("编辑框1");
+            EXPECT_NE(std::find(named.begin(), named.end(), std::pair<HWND, std::wstring>(field, L"账号")),
+                      named.end());
+            const LRESULT answer = SendMessageW(field, WM_GETOBJECT, 0, OBJID_CLIENT);
+            if (systemTakes) {
+                EXPECT_EQ(answer, 0) << "the system's own object answers";
+            } else {
+                ASSERT_GT(answer, 0) << "the object under the name answers";
+                IAccessible* object = nullptr;
+                ASSERT_EQ(ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object)), S_OK);
+                VARIANT self{};
+                self.vt = VT_I4;
+                self.lVal = CHILDID_SELF;
+                BSTR name = nullptr;
+                EXPECT_EQ(object->get_accName(self, &name), S_OK);
+                EXPECT_EQ(std::wstring(name ? name : L""), L"账号");
+                SysFreeString(name);
+                object->Release();
+            }
+            DestroyWindow(login->Window());
+            Pump(10);
+            EXPECT_EQ(std::count(cleared.begin(), cleared.end(), field), systemTakes ? 1 : 0)
+                << "the name is taken back with the window";
+        }
+    }
+    // What this system does with a name (printed: Wine's store is a stub, Windows' takes it).
+    ui::Form* login = Open(app::kLoginWindow);
+    ASSERT_NE(login, nullptr);
+    std::printf("IAccPropServices::SetHwndPropStr here: %s\n",
+                ui::SystemSetAccessibleName(login->Find("编辑框2"), L"密码") ? "takes the name" : "takes no name");
+}
+
 TEST_F(Accessibility, RealKeysWalkPressAndWalkBack)
 {
     if (!apptest::HaveXdotool())
@@ -280,10 +337,7 @@ TEST_F(Accessibility, RealKeysWalkPressAndWalkBack)
     SetFocus(form->Window());
     Pump(100);
     ASSERT_EQ(GetForegroundWindow(), form->Window()) << "the keys would go elsewhere";
-    auto type = [](const wchar_t* keys) {
-        apptest::Xdotool(std::wstring(L"key ") + keys);
-        Pump(400);
-    };
+    auto type = [](const wchar_t* keys) { ASSERT_TRUE(apptest::TypeKeys(keys)) << "the keys never came"; };
     type(L"Tab Tab Tab Tab Tab");
     EXPECT_EQ(NameOf(GetFocus()), "主页");
     EXPECT_TRUE(form->FocusCuesShown());
@@ -293,6 +347,72 @@ TEST_F(Accessibility, RealKeysWalkPressAndWalkBack)
     EXPECT_EQ(NameOf(GetFocus()), "自绘皮肤_关闭1");
     type(L"space");
     EXPECT_EQ(shell.endCodes, std::vector<int>{0}) << "Space pressed the close button";
+}
+
+// The thread's visible dialog (a message box), or nullptr.
+HWND FindMessageBox()
+{
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+// Tab, Enter on 一键手绘, the notice, Enter on its OK, Tab: real keys from the X server, as a
+// keyboard user types them. The box's OK leaves the focus on the button that opened it, so the
+// last Tab moves on to the next button.
+TEST_F(Accessibility, AfterAMessageBoxTheKeyboardGoesOnFromTheButtonThatOpenedIt)
+{
+    if (!apptest::HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed: no way to type real keys";
+    app::messageBoxImpl = &app::SystemMessageBox;  // the real box, task-modal and without owner
+    ui::Form* main = Open(app::kMainWindow, 1);
+    ASSERT_NE(main, nullptr);
+    // Without a window manager the X keyboard focus follows the program's focus changes only once
+    // the window is on screen: focus it again, as a click would.
+    SetFocus(main->Window());
+    SetFocus(main->Find(app::main_controls::kDownloadButton));
+    Pump(100);
+    ASSERT_EQ(GetForegroundWindow(), main->Window()) << "the keys would go elsewhere";
+    auto focusOn = [](const char* name) { return [name] { return NameOf(GetFocus()) == name; }; };
+    apptest::Xdotool(L"key Tab");
+    ASSERT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kSketchButton), 10000)) << NameOf(GetFocus());
+    // Once the box is up and in front, Enter on its OK button, from the keyboard too.
+    bool boxSeen = false;
+    std::function<void(int)> answerWithEnter = [&](int tries) {
+        apptest::RunSoon(50, [&, tries] {
+            HWND box = FindMessageBox();
+            if (box && GetForegroundWindow() == box) {
+                boxSeen = true;
+                apptest::Xdotool(L"key Return");
+            } else if (tries > 0) {
+                answerWithEnter(tries - 1);
+            }
+        });
+    };
+    answerWithEnter(200);
+    apptest::Xdotool(L"key Return");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return boxSeen; }, 20000)) << "no message box came up";
+    // The box has closed once the window is enabled again.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowEnabled(main->Window()) != FALSE; }, 10000));
+    Pump(0);
+    GUITHREADINFO thread{sizeof thread};
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
+    EXPECT_EQ(thread.hwndActive, main->Window());
+    EXPECT_EQ(NameOf(thread.hwndFocus), app::main_controls::kSketchButton);
+    apptest::Xdotool(L"key Tab");
+    EXPECT_TRUE(testsupport::PumpUntil(focusOn(app::main_controls::kGalleryButton), 10000)) << NameOf(GetFocus());
+    EXPECT_EQ(main->CurrentPage(app::main_controls::kPages), 1) << "the page did not change";
+    EXPECT_TRUE(shell.messages.empty()) << "the real box was shown";
 }
 
 TEST_F(Accessibility, WithTheMouseAloneNothingDrawnChangesTheKeyboardShowsTheCue)
@@ -519,6 +639,84 @@ TEST_F(AccessibleObjects, EveryObjectTellsItsRoleNameStateAndActionInProcess)
               S_OK);
     EXPECT_TRUE(ReadObject(object).state & kUnavailable);
     object->Release();
+    CoUninitialize();
+}
+
+const VARIANT kSelf = [] {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    return self;
+}();
+
+// Once its window is gone, every object the program handed out says it is disconnected, whatever a
+// screen reader still asks of it: a drawn control's own, and the system's objects under the
+// program's name (a window's, a field's, the tree's and the list's).
+TEST_F(AccessibleObjects, AnObjectWhoseWindowIsGoneAnswersDisconnected)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ui::Form* login = ui::FindOpenForm(app::kLoginWindow);
+    ui::Form* main = ui::FindOpenForm(app::kMainWindow);
+    struct Object {
+        HWND window;
+        LONG id;
+        IAccessible* object = nullptr;
+    };
+    std::vector<Object> objects = {
+        {login->Window(), OBJID_WINDOW},
+        {login->Window(), OBJID_CLIENT},
+        {login->Find("编辑框1"), OBJID_CLIENT},
+        {login->Find("按钮背景5"), OBJID_CLIENT},
+        {main->Find("树型框_教程目录"), OBJID_CLIENT},
+        {main->Find("教程超级列表框"), OBJID_CLIENT},
+    };
+    for (Object& o : objects) {
+        LRESULT answer = SendMessageW(o.window, WM_GETOBJECT, 0, o.id);
+        ASSERT_GT(answer, 0) << "answered by the program";
+        ASSERT_EQ(ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&o.object)), S_OK);
+        VARIANT role{};
+        ASSERT_EQ(o.object->get_accRole(kSelf, &role), S_OK);
+    }
+    DestroyWindow(login->Window());
+    DestroyWindow(main->Window());
+    Pump(10);
+    const VARIANT& self = kSelf;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        IAccessible* object = objects[i].object;
+        VARIANT out{};
+        BSTR text = nullptr;
+        IDispatch* dispatch = nullptr;
+        long number = 0, left = 0, top = 0, width = 0, height = 0;
+        const HRESULT answers[] = {
+            object->get_accParent(&dispatch),
+            object->get_accChildCount(&number),
+            object->get_accChild(self, &dispatch),
+            object->get_accName(self, &text),
+            object->get_accValue(self, &text),
+            object->get_accDescription(self, &text),
+            object->get_accRole(self, &out),
+            object->get_accState(self, &out),
+            object->get_accHelp(self, &text),
+            object->get_accKeyboardShortcut(self, &text),
+            object->get_accFocus(&out),
+            object->get_accDefaultAction(self, &text),
+            object->accSelect(SELFLAG_TAKEFOCUS, self),
+            object->accLocation(&left, &top, &width, &height, self),
+            object->accHitTest(0, 0, &out),
+            object->accDoDefaultAction(self),
+        };
+        for (size_t call = 0; call < std::size(answers); ++call) {
+            // The drawn controls' objects have nothing to say about some (value, help): those need
+            // no window.
+            if (answers[call] == S_FALSE)
+                continue;
+            EXPECT_EQ(answers[call], RPC_E_DISCONNECTED) << "call " << call;
+        }
+        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(dispatch, nullptr);
+        object->Release();
+    }
     CoUninitialize();
 }
 

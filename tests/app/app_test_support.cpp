@@ -115,6 +115,54 @@ ShellRecorder::~ShellRecorder()
     recorder = nullptr;
 }
 
+namespace {
+
+KeyWatch* watch = nullptr;
+
+LRESULT CALLBACK CountKey(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && watch && (!watch->only || wParam == watch->only)) {
+        if (lParam & (LPARAM(1) << 31))
+            ++watch->releases;
+        else if (lParam & (LPARAM(1) << 30))
+            ++watch->repeats;
+        else
+            ++watch->presses;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+KeyWatch::KeyWatch() : hook_(SetWindowsHookExW(WH_KEYBOARD, &CountKey, nullptr, GetCurrentThreadId()))
+{
+    watch = this;
+}
+
+KeyWatch::~KeyWatch()
+{
+    if (hook_)
+        UnhookWindowsHookEx(hook_);
+    watch = nullptr;
+}
+
+bool TypeKeys(const std::wstring& keys, int milliseconds)
+{
+    // A release for every key of every chord.
+    int expected = 0;
+    bool inName = false;
+    for (wchar_t c : keys) {
+        const bool nameChar = c != L' ' && c != L'+';
+        expected += nameChar && !inName;
+        inName = nameChar;
+    }
+    KeyWatch seen;
+    Xdotool(L"key " + keys);
+    const bool arrived = testsupport::PumpUntil([&] { return seen.releases >= expected; }, milliseconds);
+    testsupport::Pump(0);
+    return arrived;
+}
+
 void RunSoon(int delayMilliseconds, std::function<void()> action)
 {
     UINT_PTR id = SetTimer(nullptr, 0, UINT(delayMilliseconds), &Fire);

@@ -58,6 +58,30 @@ private:
     jv::Replace<app::EndProgramFunction> endProgram_;
 };
 
+// The keys this thread has taken from its queue, counted by a keyboard hook while it lives: what a
+// test waits for after xdotool, whose keys arrive whenever the X server and Wine pass them on.
+class KeyWatch {
+public:
+    KeyWatch();
+    ~KeyWatch();
+    KeyWatch(const KeyWatch&) = delete;
+    KeyWatch& operator=(const KeyWatch&) = delete;
+
+    int presses = 0;  // key-downs, auto-repeats left out
+    int repeats = 0;  // key-downs the keyboard's auto-repeat sent
+    int releases = 0;
+    // Only this key counts; 0: every key.
+    UINT only = 0;
+
+private:
+    HHOOK hook_ = nullptr;
+};
+
+// Types keys through the X server (xdotool's key names: L"Tab", L"shift+Tab Return") and handles
+// this thread's messages until the last one's release has reached it, then what that queued; false
+// when it has not within the time.
+bool TypeKeys(const std::wstring& keys, int milliseconds = 20000);
+
 // Runs action from inside whatever message loop is running after delay milliseconds.
 void RunSoon(int delayMilliseconds, std::function<void()> action);
 

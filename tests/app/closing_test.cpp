@@ -233,11 +233,17 @@ TEST_F(Closing, ARealHeldEscClosesThePlayerWindowAndNothingElse)
     SetFocus(player->Window());
     Pump(100);
     ASSERT_EQ(GetForegroundWindow(), player->Window()) << "the key would go elsewhere";
-    // Longer than the display's delay before auto-repeat begins, so repeats do arrive.
+    // Held until the key-down has come and the keyboard has repeated the key a few times (the
+    // display's delay before auto-repeat begins, however late the press arrives), then let go.
+    apptest::KeyWatch esc;
+    esc.only = VK_ESCAPE;
     apptest::Xdotool(L"keydown Escape");
-    Pump(1500);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return esc.presses >= 1 && esc.repeats >= 3; }, 30000))
+        << esc.presses << " press(es), " << esc.repeats << " repeat(s) reached the program";
     apptest::Xdotool(L"keyup Escape");
-    Pump(300);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return esc.releases >= 1; }, 30000)) << "the release never came";
+    Pump(0);
+    EXPECT_EQ(esc.presses, 1);
     EXPECT_EQ(ui::FindOpenForm(app::kPlayerWindow), nullptr);
     EXPECT_TRUE(MainWindowBack());
 }

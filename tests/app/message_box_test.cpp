@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
@@ -156,6 +159,86 @@ TEST_F(MessageBoxes, UpdateNoticeDuringCreation)
     ExpectPlainBox(box, "提示", "检测到最新版本，请更新!", {IDOK});
     Pump(50);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// Where the shell cannot open the browser (no browser registered, a link too long for it), the
+// user is told so, with the address in a field where it can be selected and copied.
+TEST_F(MessageBoxes, ABrowserThatCannotBeOpenedIsSaidWithTheAddressToCopy)
+{
+    static std::intptr_t shellAnswer = 0;
+    static std::vector<std::wstring> opened;
+    jv::Replace<app::OpenUrlFunction> systemUrls(app::openUrlImpl, &app::SystemOpenUrl);
+    jv::Replace<app::ShellOpenFunction> shell(app::shellOpenImpl, [](const std::wstring& url) {
+        opened.push_back(url);
+        return shellAnswer;
+    });
+    ui::Form* main = app::LoadMainWindow();
+    ASSERT_NE(main, nullptr);
+    main->SelectPage(app::main_controls::kPages, 5);
+    const std::string address = std::string(app::kForumSite) + app::kBoardHelp;
+    struct Seen {
+        bool box = false;
+        std::string caption, text, field;
+        bool readOnly = false, wholeSelected = false, fieldFocused = false, ownedByMain = false;
+    };
+    // SE_ERR_NOASSOC (31: no browser registered), ERROR_FILE_NOT_FOUND, no ShellExecuteW at all,
+    // and success, which says nothing.
+    for (std::intptr_t answer :
+         {std::intptr_t(31), std::intptr_t(ERROR_FILE_NOT_FOUND), std::intptr_t(0), std::intptr_t(42)}) {
+        SCOPED_TRACE(answer);
+        shellAnswer = answer;
+        opened.clear();
+        Seen seen;
+        // Once the window is up, read it and press OK; after two seconds without one, give up.
+        std::function<void(int)> readAndClose = [&](int tries) {
+            apptest::RunSoon(50, [&, tries] {
+                HWND box = nullptr;
+                EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+                if (!box) {
+                    if (tries > 0)
+                        readAndClose(tries - 1);
+                    return;
+                }
+                seen.box = true;
+                seen.caption = apptest::WindowText(box);
+                seen.ownedByMain = GetWindow(box, GW_OWNER) == main->Window();
+                for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                    const std::string kind = ClassOf(child);
+                    if (_stricmp(kind.c_str(), "Static") == 0) {
+                        seen.text = apptest::WindowText(child);
+                    } else if (_stricmp(kind.c_str(), "Edit") == 0) {
+                        seen.field = apptest::WindowText(child);
+                        seen.readOnly = (GetWindowLongW(child, GWL_STYLE) & ES_READONLY) != 0;
+                        DWORD start = 0, end = 0;
+                        SendMessageW(child, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                     reinterpret_cast<LPARAM>(&end));
+                        seen.wholeSelected = start == 0 && end == DWORD(GetWindowTextLengthW(child));
+                        seen.fieldFocused = GetFocus() == child;
+                    }
+                }
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        };
+        readAndClose(40);
+        apptest::PostClick(main->Find(app::main_controls::kAskBoardButton));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !opened.empty(); }, 10000)) << "the link was not followed";
+        Pump(2500);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], jv::Widen(address));
+        if (answer > 32) {
+            EXPECT_FALSE(seen.box) << "opened: nothing to say";
+            continue;
+        }
+        ASSERT_TRUE(seen.box) << "the failure was not shown";
+        EXPECT_EQ(seen.caption, "无法打开浏览器");
+        EXPECT_NE(seen.text.find("浏览器"), std::string::npos) << seen.text;
+        EXPECT_EQ(seen.field, address);
+        EXPECT_TRUE(seen.readOnly);
+        EXPECT_TRUE(seen.wholeSelected);
+        EXPECT_TRUE(seen.fieldFocused);
+        EXPECT_TRUE(seen.ownedByMain) << "modal to the window it was asked from";
+        EXPECT_TRUE(IsWindowEnabled(main->Window()));
+    }
 }
 
 }  // namespace

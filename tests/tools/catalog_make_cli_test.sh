@@ -48,6 +48,28 @@ expect 1 "$make" warn.csv warn.html
 [ -s warn.html ] || fail "a spreadsheet with warnings was not made"
 grep -q "warning: line 2, column 6 (address)" err.txt || { fail "no warning for the address"; cat err.txt; }
 
+# Over the size cap: refused before it is read (a sparse file of 17 MiB), nothing written.
+truncate -s 17M huge.csv
+expect 2 "$make" huge.csv huge.html
+[ ! -e huge.html ] || fail "a spreadsheet over the size cap made a document"
+grep -q "huge.csv: the file has 17825792 bytes, more than the 16777216 the catalog maker takes" err.txt ||
+  { fail "no refusal for the size"; cat err.txt; }
+
+# Out of memory: a clear message and exit status 2, not an abort. Natively only, where the
+# process's address space can be capped (Wine itself needs more than the cap leaves, and so do
+# the sanitizers).
+if [ ${#run[@]} = 0 ] && ! grep -q __asan_init "$make"; then
+  big=$(printf 'G,c,%d,name,官方,http://h/x\n' $(seq 1 120000))
+  printf 'group,category,code,name,source,address\n%s\n' "$big" >big.csv
+  echo kept >kept.html
+  ( ulimit -v 80000 && exec "$make" big.csv kept.html ) >out.txt 2>err.txt
+  rc=$?
+  [ "$rc" = 2 ] || fail "out of memory: exit $rc, expected 2"
+  grep -q "catalog_make: out of memory: the file is too large to make a catalog from; nothing written" err.txt ||
+    { fail "no message for running out of memory"; cat err.txt; }
+  [ "$(cat kept.html)" = kept ] || fail "running out of memory overwrote the output"
+fi
+
 expect 2 "$make"
 expect 2 "$make" missing.csv missing.html
 [ ! -e missing.html ] || fail "an unreadable spreadsheet made a document"

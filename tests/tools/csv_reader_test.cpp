@@ -84,6 +84,13 @@ TEST(ReadCsv, NamesTheLineAndColumnOfWhatItCannotRead)
          "a\n\"x\ny\",\xE7\xBB\n",
          3, 2, "0xE7 is not UTF-8"},
         {"a lone UTF-16 surrogate", Utf16Le(u"a\n") + std::string("\x00\xD8", 2), 2, 0, "not well-formed UTF-16LE"},
+        // Read as GBK, 教程 would become 鏁欑▼ and every other name too.
+        {"UTF-8 without a mark and one stray byte",
+         "a,\xE6\x95\x99\xE7\xA8\x8B\nb,\xE6\x95\x99\xE7\xA8\x8B\nc,x\xFFy\n", 3, 2,
+         "0xFF is not UTF-8, while the rest of the file is: a file must be wholly one encoding"},
+        {"UTF-8 with a GBK word pasted into the second line of a quoted field",
+         "a,\xE6\x95\x99\xE7\xA8\x8B\xE6\x95\x99\xE7\xA8\x8B\nb,\"x\n\xB9\xA4\xBE\xDF\"\n", 3, 2,
+         "0xB9 is not UTF-8, while the rest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +100,26 @@ TEST(ReadCsv, NamesTheLineAndColumnOfWhatItCannotRead)
         EXPECT_EQ(table.problems[0].column, c.column);
         EXPECT_NE(table.problems[0].message.find(c.message), std::string::npos) << table.problems[0].message;
     }
+}
+
+TEST(ReadCsv, RefusesMoreThanTheMakerTakes)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"too many bytes", std::string(kMaxCsvBytes + 1, 'a'), "bytes, more than the"},
+        {"too many fields", std::string(kMaxCsvFields, ','), "fields, more than the catalog maker takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CsvTable table = ReadCsv(c.bytes);
+        ASSERT_EQ(table.problems.size(), 1u);
+        EXPECT_NE(table.problems[0].message.find(c.message), std::string::npos) << table.problems[0].message;
+        EXPECT_TRUE(table.records.empty());
+    }
+    EXPECT_TRUE(ReadCsv(std::string(kMaxCsvFields - 1, ',')).problems.empty()) << "the cap itself is taken";
 }
 
 }  // namespace

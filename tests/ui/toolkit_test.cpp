@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -528,6 +529,60 @@ TEST_F(Toolkit, TabPassesOverWhatIsHiddenOrDisabledAndReachesAPageMadeLater)
     EXPECT_EQ(tab(), "按钮");
     EXPECT_EQ(tab(), "输入");
     EXPECT_EQ(tab(), "按钮") << "the hidden label is never a stop";
+}
+
+// Each form keeps the control that had the focus when it was deactivated, and gives it the focus
+// again when activated: after another window of the program (switching windows), after a modal form,
+// and after a window that disabled it while it was up (a task-modal message box), which takes the
+// focus away before the form hears it is deactivated.
+TEST_F(Toolkit, AFormGivesTheFocusBackToItsControlWhenActivatedAgain)
+{
+    ui::FormSpec layout = Sample("Main");
+    layout.tabOrder = {"按钮", "列表"};
+    ui::Form* main = ui::Form::Load(layout, {});
+    ui::Form* other = ui::Form::Load(Sample("Other"), {});
+    ASSERT_TRUE(main && other);
+    HWND list = main->Find("列表");
+    auto focusedName = [] {
+        ui::Control* control = ui::ControlFromWindow(GetFocus());
+        return control ? control->Layout().name : std::string("?");
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> away;
+    };
+    const Way ways[] = {
+        {"another window", [&] { SetForegroundWindow(other->Window()); }},
+        {"disabled meanwhile",
+         [&] {
+             EnableWindow(main->Window(), FALSE);
+             SetForegroundWindow(other->Window());
+             Pump(5);
+             EnableWindow(main->Window(), TRUE);
+         }},
+        {"a modal form",
+         [&] {
+             ui::Form::OpenModal(Sample("Dialog"), {{"", ui::Event::Created, [](ui::Form& f) {
+                                                         PostMessageW(f.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+                                                     }}});
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SetForegroundWindow(main->Window());
+        SetFocus(list);
+        Pump(5);
+        way.away();
+        Pump(5);
+        if (GetActiveWindow() != main->Window())
+            SetForegroundWindow(main->Window());
+        Pump(5);
+        EXPECT_EQ(focusedName(), "列表");
+        // Reactivate, for after a window without owner: also when the form is active already.
+        SetFocus(nullptr);
+        main->Reactivate();
+        EXPECT_EQ(focusedName(), "列表");
+    }
 }
 
 TEST(ExitRoutines, RegisteringTwiceRunsOnceAndOnlyOnce)

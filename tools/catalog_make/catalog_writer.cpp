@@ -42,13 +42,14 @@ public:
         text_ += cell.text;
     }
     const std::string& str() const { return text_; }
-    // The cell behind the bytes [at, at + size), or null.
+    // The first cell behind the bytes [at, at + size), or null. The spans follow one another
+    // without overlapping, so their ends ascend too: the first span ending after `at` is the only
+    // candidate.
     const Cell* CellAt(std::size_t at, std::size_t size) const
     {
-        for (const Span& span : spans_)
-            if (span.begin < at + size && at < span.end)
-                return span.cell;
-        return nullptr;
+        const auto span = std::upper_bound(spans_.begin(), spans_.end(), at,
+                                           [](std::size_t offset, const Span& s) { return offset < s.end; });
+        return span != spans_.end() && span->begin < at + size ? span->cell : nullptr;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "tools/catalog_make/csv_reader.h"
 
 #include <cstdio>
+#include <string>
 
 #include "text/utf8.h"
 
@@ -80,6 +81,17 @@ char FindDelimiter(std::string_view text)
     return tabs > commas ? '\t' : ',';
 }
 
+// The line breaks in text before `at` (CRLF, LF or CR), for naming the line of a byte in a field
+// that spans lines.
+int LinesBefore(std::string_view text, std::size_t at)
+{
+    int lines = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    return lines;
+}
+
 std::string ByteName(char c)
 {
     char name[8];
@@ -93,11 +105,19 @@ public:
 
     void Run()
     {
+        std::size_t fields = 0;
         while (pos_ < text_.size()) {
             CsvRecord record;
             record.line = line_;
             bool more = true;
             while (more) {
+                if (++fields > kMaxCsvFields) {
+                    table_.records.clear();
+                    table_.problems.push_back({record.line, 0,
+                                               "the file has more than " + std::to_string(kMaxCsvFields) +
+                                                   " fields, more than the catalog maker takes"});
+                    return;
+                }
                 record.fields.push_back({{}, line_});
                 more = Field(record.fields.back().text, static_cast<int>(record.fields.size()));
             }
@@ -157,8 +177,32 @@ private:
     int line_ = 1;
 };
 
+// Whether a file that is not wholly UTF-8 is mostly UTF-8 all the same: more of its bytes of 0x80
+// and above belong to well-formed UTF-8 characters than not. GBK text seldom reads so (most of its
+// byte pairs are not UTF-8), while a UTF-8 file with a stray byte or a few pasted GBK characters
+// does, and read as GBK it would turn wholly into other characters.
+bool MostlyUtf8(std::string_view bytes)
+{
+    std::size_t fitting = 0, other = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (Byte(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t size = jv::gbk::Utf8CharSize(bytes, at);
+        if (size > 1) {
+            fitting += size;
+            at += size;
+        } else {
+            ++other;
+            ++at;
+        }
+    }
+    return fitting > other;
+}
+
 // Every field of a GBK file as UTF-8, or of a UTF-8 file checked; problems name the field.
-void DecodeFields(CsvTable& table, bool gbkText)
+void DecodeFields(CsvTable& table, bool gbkText, std::string_view notUtf8)
 {
     for (CsvRecord& record : table.records) {
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -166,9 +210,8 @@ void DecodeFields(CsvTable& table, bool gbkText)
             const int column = static_cast<int>(i) + 1;
             if (!gbkText) {
                 if (const std::size_t bad = jv::gbk::Utf8FormError(field.text); bad != jv::gbk::kNone)
-                    table.problems.push_back(
-                        {field.line, column,
-                         "the byte " + ByteName(field.text[bad]) + " is not UTF-8, which the file is read as"});
+                    table.problems.push_back({field.line + LinesBefore(field.text, bad), column,
+                                              "the byte " + ByteName(field.text[bad]) + std::string(notUtf8)});
                 continue;
             }
             jv::gbk::Conversion text = jv::gbk::ToUtf8(field.text);
@@ -187,9 +230,16 @@ void DecodeFields(CsvTable& table, bool gbkText)
 CsvTable ReadCsv(std::string_view bytes)
 {
     CsvTable table;
+    if (bytes.size() > kMaxCsvBytes) {
+        table.problems.push_back({0, 0,
+                                  "the file has " + std::to_string(bytes.size()) + " bytes, more than the " +
+                                      std::to_string(kMaxCsvBytes) + " the catalog maker takes"});
+        return table;
+    }
     std::string decoded;
     std::string_view text = bytes;
     bool gbkText = false;
+    std::string_view notUtf8 = " is not UTF-8, which the file is read as";
     if (bytes.substr(0, 3) == kUtf8Mark) {
         table.encoding = "UTF-8";
         text = bytes.substr(3);
@@ -204,13 +254,19 @@ CsvTable ReadCsv(std::string_view bytes)
         text = decoded;
     } else if (jv::gbk::Utf8FormError(bytes) == jv::gbk::kNone) {
         table.encoding = "UTF-8";
+    } else if (MostlyUtf8(bytes)) {
+        // Read as UTF-8, so that every byte that does not fit is named; read as GBK, the whole file
+        // would turn silently into other characters.
+        table.encoding = "UTF-8";
+        notUtf8 = " is not UTF-8, while the rest of the file is: a file must be wholly one encoding (save it "
+                  "again as UTF-8)";
     } else {
         table.encoding = "GBK";
         gbkText = true;
     }
     table.delimiter = FindDelimiter(text);
     Parser(text, table).Run();
-    DecodeFields(table, gbkText);
+    DecodeFields(table, gbkText, notUtf8);
     return table;
 }
 

@@ -4,6 +4,7 @@
 // breaks; records ending in CRLF, LF or CR.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ struct CsvTable {
     std::vector<CsvProblem> problems;  // what made fields unreadable; empty when all were read
 };
 
+// What a CSV may be, so that making the catalog stays well inside a 32-bit process's memory:
+// measured in the i686 build, making costs about 170 bytes per field and 24 per byte of the file
+// (bench.csv_memory), so at these caps it needs at most about 400 MB.
+inline constexpr std::size_t kMaxCsvBytes = 16 << 20;
+inline constexpr std::size_t kMaxCsvFields = 1000000;
+
+// A file over either cap is refused with a problem and no records.
 CsvTable ReadCsv(std::string_view bytes);
 
 }  // namespace catalogmake

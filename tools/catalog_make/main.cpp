@@ -2,9 +2,12 @@
 // or refuses, naming the line and column of every row it cannot write safely, and writes nothing.
 // catalog_make --from-catalog CATALOG_FILE CSV_FILE: the reverse, for moving a hand-written
 // catalog into a spreadsheet once, with a note for each line that would not come back the same.
-// Exit status: 0 done, 1 done with warnings or notes, 2 refused or unreadable (nothing written).
+// Exit status: 0 done, 1 done with warnings or notes, 2 refused or unreadable (nothing written),
+// also when memory runs out.
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 #include "text/text.h"
 #include "tools/catalog_make/catalog_maker.h"
@@ -38,6 +41,12 @@ std::int64_t MakeTime()
 
 int Make(const std::string& input, const std::string& output)
 {
+    // Refused before it is read: a file over the cap would take more memory than is there.
+    if (const long long size = WholeFileSize(input); size > static_cast<long long>(kMaxCsvBytes)) {
+        PrintError(input + ": the file has " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(kMaxCsvBytes) + " the catalog maker takes; nothing written\n");
+        return 2;
+    }
     std::string bytes;
     if (!ReadWholeFile(input, bytes)) {
         PrintError("catalog_make: cannot read " + input + "\n");
@@ -83,15 +92,28 @@ int FromCatalog(const std::string& input, const std::string& output)
     return csv.notes.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    const Utf8Console console;
     const std::vector<std::string> args = ToolArguments(argc, argv);
     if (args.size() == 3 && args[0] == "--from-catalog")
         return FromCatalog(args[1], args[2]);
     if (args.size() != 2 || args[0].rfind("--", 0) == 0)
         return Usage();
     return Make(args[0], args[1]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Utf8Console console;
+    // The messages are fixed texts: printing them allocates nothing.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        PrintError("catalog_make: out of memory: the file is too large to make a catalog from; nothing written\n");
+    } catch (const std::exception&) {
+        PrintError("catalog_make: stopped by an unexpected error; nothing written\n");
+    }
+    return 2;
 }

@@ -1,12 +1,18 @@
 #include "tools/common/tool_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
+#else
+#include <unistd.h>
 #endif
+
+bool (*writeFailureHook)(std::size_t written) = nullptr;
 
 namespace {
 
@@ -103,17 +109,83 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return !std::ferror(file.get());
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes)
+long long WholeFileSize(const std::string& path)
 {
 #ifdef _WIN32
-    File file = Open(path, L"wb");
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 #else
-    File file = Open(path, "wb");
+    const File file = Open(path, "rb");
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return -1;
+    return static_cast<long long>(ftello(file.get()));
+#endif
+}
+
+namespace {
+
+// The bytes into the open file, in pieces, then flushed through to the disk.
+bool WriteAndFlush(std::FILE* file, std::string_view bytes)
+{
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t written = 0; written < bytes.size();) {
+        if (writeFailureHook && !writeFailureHook(written))
+            return false;
+        const std::size_t piece = std::min(kPiece, bytes.size() - written);
+        if (std::fwrite(bytes.data() + written, 1, piece, file) != piece)
+            return false;
+        written += piece;
+    }
+    if (writeFailureHook && !writeFailureHook(bytes.size()))
+        return false;
+    if (std::fflush(file) != 0)
+        return false;
+#ifdef _WIN32
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+void RemoveFile(const std::string& path)
+{
+#ifdef _WIN32
+    DeleteFileW(Wide(path).c_str());
+#else
+    std::remove(path.c_str());
+#endif
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes)
+{
+    // Beside the file, so the rename stays within one volume and replaces it in one step.
+    const std::string temporary = path + ".writing";
+#ifdef _WIN32
+    File file = Open(temporary, L"wb");
+#else
+    File file = Open(temporary, "wb");
 #endif
     if (!file)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    return std::fclose(file.release()) == 0 && written;
+    const bool written = WriteAndFlush(file.get(), bytes);
+    if (std::fclose(file.release()) != 0 || !written) {
+        RemoveFile(temporary);
+        return false;
+    }
+#ifdef _WIN32
+    const bool renamed = MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
+#endif
+    if (!renamed)
+        RemoveFile(temporary);
+    return renamed;
 }
 
 void PrintOut(std::string_view text)

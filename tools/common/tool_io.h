@@ -4,6 +4,7 @@
 // iostreams or std::filesystem, which would triple the size of the tools' .exe files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,16 @@ std::vector<std::string> ToolArguments(int argc, char** argv);
 
 // Files named in UTF-8.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The file's size in bytes, or -1 when it cannot be read.
+long long WholeFileSize(const std::string& path);
+// Replaces the file, or creates it, as one step: the bytes go to a temporary file in the same
+// folder, are flushed to the disk, and the temporary file is then renamed over the old one. A
+// write that fails at any point leaves the old file as it was (and no temporary file behind).
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// For tests: called before each piece of a write with the bytes written so far; returning false
+// makes the write fail there, as a full disk would. Null in the tools.
+extern bool (*writeFailureHook)(std::size_t written);
 
 // Text to standard output or standard error.
 void PrintOut(std::string_view text);
