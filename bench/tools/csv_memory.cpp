@@ -9,6 +9,8 @@
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/csv_reader.h"
 
+using namespace catalogmake;
+
 namespace {
 
 long long peak = 0;

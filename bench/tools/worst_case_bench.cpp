@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/catalog_check/catalog_scan.h"
+#include "catalog/catalog_scan.h"
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/csv_reader.h"
+
+using namespace catalogmake;
 
 namespace {
 
