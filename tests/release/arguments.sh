@@ -34,9 +34,10 @@ expect ok '' -- --server example.com
 expect ok '' -- --server 127.0.0.1:8080
 expect ok '' -- --server tutorials-1.example.com:65535
 expect ok '' -- --site https://example.com --forum http://bbs.example.com/
-expect ok '' -- --site 'http://example.com:8080/a/b?x=1&y=%20#top'
+expect ok '' -- --forum 'http://example.com:8080/a/b?x=1&y=%20#top'
 expect ok '' -- --publisher 'Jorvane论坛'
 expect ok '' -- --web-player https://example.com/player/ --movie-hosts example.com,movies.example.com:8080
+expect ok '' -- --web-player https://example.com/tutorials/play.html
 expect ok '' -- --publisher "O'Brien & Co. (Beijing)"
 expect bad --server -- --server 'example.com;rm'
 expect bad --server -- --server 'example.com:80;'
@@ -66,10 +67,13 @@ expect bad --site -- --site 'http://example.com/`x`'
 expect bad --site -- --site 'http://example.com/a\b'
 expect bad --site -- --site 'http://example.com/??='
 expect bad --site -- --site 'http://ex;ample.com/'
+expect bad --site -- --site 'https://example.com/?x=1'
+expect bad --site -- --site 'https://example.com/#top'
 expect bad --forum -- --forum 'http://bbs.example.com;/x'
 expect bad --forum -- --forum 'bbs.example.com'
 expect bad --web-player -- --web-player 'https://example.com/player/?x=1'
 expect bad --web-player -- --web-player 'https://example.com/player/#top'
+expect bad --web-player -- --web-player 'https://example.com/player'
 expect bad --web-player -- --web-player 'https://example.com/a;b'
 expect bad --movie-hosts -- --movie-hosts 'example.com,'
 expect bad --movie-hosts -- --movie-hosts 'example.com,,b.com'
