@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/player_slot.h"
 #include "app/shell_services.h"
+#include "app/version_check.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 #include "ui/trace.h"
@@ -19,6 +20,8 @@ EndProgramFunction endProgramImpl = &SystemEndProgram;
 
 int RunProgram()
 {
+    // The version document is on its way while the UI layer, the player and the window are made.
+    StartVersionFetch();
     ui::Initialize();
     CreatePlayer();
     ui::Trace("player");
@@ -53,6 +56,7 @@ void ExitCleanup()
 {
     ++exitCleanupRuns;
     StopCatalogLoads();
+    StopLateVersionCheck();
     CurrentCategory = std::string();
     CatalogText = std::string();
     DestroyPlayer();

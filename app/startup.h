@@ -3,7 +3,7 @@
 
 namespace app {
 
-// UI layer, player, exit routine, MainWindow, message loop. Returns the exit code (0) once the
+// The version document's fetch, UI layer, player, exit routine, MainWindow, message loop. Returns the exit code (0) once the
 // loop has ended; the exit routines have not run yet.
 int RunProgram();
 // RunProgram, then the normal end: the UI layer runs the exit routines. Returns 0.
@@ -14,8 +14,8 @@ int ProgramEntry();
 void EndProgram(int exitCode);
 void SystemEndProgram(int exitCode);
 
-// The program's one exit routine: stops catalog loads still under way, releases
-// CurrentCategory and CatalogText, then the player.
+// The program's one exit routine: stops catalog loads still under way and a version check
+// waiting behind the window, releases CurrentCategory and CatalogText, then the player.
 void ExitCleanup();
 // How often ExitCleanup has run in this process (observed by tests).
 int ExitCleanupRuns();
