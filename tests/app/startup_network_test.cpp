@@ -57,6 +57,7 @@ TEST_F(SlowVersionServer, TheWindowAppearsWhateverTheServerDoes)
         {"after the wait", {.body = "Beta", .delayMs = kLateMs}, false},
         {"never", {.mode = HttpReply::Mode::Stall}, false},
         {"closes", {.mode = HttpReply::Mode::CloseWithoutAnswer}, false},
+        {"error page", {.status = 500, .body = "9"}, false},  // an error page names no version
         {"refused", {}, true},
     };
     for (const Case& c : cases) {
