@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/web_server.h"
 #include "bench/catalog_generator.h"
+#include "net/http.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/support/child_process.h"
@@ -152,6 +153,18 @@ void PressTable(int rounds)
     ui::Form* main = app::LoadMainWindow();
     if (!main)
         return;
+    // The request alone, as the worker makes it: the whole catalog, then with its validators.
+    std::vector<double> fetchFirst, fetchUnchanged;
+    size_t unchangedBody = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double start = Now();
+        const HttpResult whole = HttpFetch(app::WebServerUrl("/kest/config.html"));
+        fetchFirst.push_back(Now() - start);
+        start = Now();
+        const HttpResult again = HttpFetch(app::WebServerUrl("/kest/config.html"), {whole.etag, whole.lastModified});
+        fetchUnchanged.push_back(Now() - start);
+        unchangedBody = again.status == 304 ? again.body.size() : size_t(-1);
+    }
     std::vector<double> first, unchanged;
     for (int round = 0; round < rounds; ++round) {
         DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
@@ -161,8 +174,11 @@ void PressTable(int rounds)
     std::printf("\npress PS教程 -> tree shown, %zu-byte catalog of 10,000 tutorials at 20 Mbit/s, %u ms each way "
                 "(median of %d)\n",
                 catalog.size(), kOneWayMs, rounds);
-    std::printf("  first press (200, whole body)       %8.0f ms  %8zu body bytes\n", Median(first), catalog.size());
-    std::printf("  unchanged press (304, no body)      %8.0f ms  %8d body bytes\n", Median(unchanged), 0);
+    std::printf("  %-34s %14s %14s %12s\n", "", "request alone", "press -> tree", "body bytes");
+    std::printf("  %-34s %11.0f ms %11.0f ms %12zu\n", "first press (200, whole body)", Median(fetchFirst),
+                Median(first), catalog.size());
+    std::printf("  %-34s %11.0f ms %11.0f ms %12zu\n", "unchanged press (304)", Median(fetchUnchanged),
+                Median(unchanged), unchangedBody);
     DestroyWindow(main->Window());
     DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
     RemoveDirectoryW(app::keptCatalogFolder.c_str());
