@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -250,6 +251,11 @@ TEST_F(CatalogRoad, TheTreeSaysWhileACatalogLoads)
         EXPECT_TRUE(IsWindowVisible(status)) << round;
         EXPECT_EQ(apptest::WindowText(status), app::kCatalogLoadingText);
         EXPECT_FALSE(IsWindowVisible(retry));
+        // Tab reaches the line, right after the tree.
+        const std::vector<HWND> stops = main->TabStops();
+        const auto line = std::find(stops.begin(), stops.end(), status);
+        ASSERT_NE(line, stops.end());
+        EXPECT_EQ(line[-1], tree);
         EXPECT_EQ(TreeNodes().size(), round == 0 ? 0u : 6u);
         ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(status); }));
         EXPECT_EQ(app::CatalogText, kCatalog);
@@ -293,6 +299,10 @@ TEST_F(CatalogRoad, AFailedLoadKeepsTheCatalogSaysWhyAndRetries)
         EXPECT_EQ(apptest::WindowText(status), app::kCatalogFailedText + c.why);
         EXPECT_EQ(app::CatalogText, kCatalog) << c.why;
         EXPECT_EQ(TreeNodes(), shown) << c.why;
+        const std::vector<HWND> stops = main->TabStops();
+        const auto line = std::find(stops.begin(), stops.end(), status);
+        ASSERT_NE(line, stops.end());
+        EXPECT_EQ(line[1], retry) << "Tab goes from the line to the retry button";
 
         // The retry button loads again, from the keyboard too.
         app::webServerHost = server.Host();
