@@ -140,7 +140,7 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
     std::unique_ptr<Arrival> arrival(reinterpret_cast<Arrival*>(lParam));
-    return ui::Guarded([&] {
+    return jv::Guarded([&] {
         try {
             Arrived(std::move(*arrival));
         } catch (...) {

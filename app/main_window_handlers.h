@@ -18,5 +18,8 @@ void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args);
 void TutorialRowActivated(ui::Form& mainWindow);
 void SearchTextChanged(ui::Form& mainWindow);
 void SearchGotFocus(ui::Form& mainWindow);
+// How many searches the search box has run in this process (keystrokes queued behind others leave
+// theirs to the last one).
+int KeywordSearchRuns();
 
 }  // namespace app

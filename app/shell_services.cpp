@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "win/system_library.h"
 #include "text/code_page.h"
+#include "win/system_library.h"
 
 namespace app {
 
@@ -26,8 +26,8 @@ void SystemOpenUrl(const std::string& url)
     // shell32 is loaded when a URL is first opened rather than with the program: most runs open
     // none, and loading it costs start-up time.
     using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    static const auto shellExecute = reinterpret_cast<ShellExecuteFunction>(
-        reinterpret_cast<void*>(GetProcAddress(jv::LoadSystemLibrary("shell32.dll"), "ShellExecuteW")));
+    static const auto shellExecute =
+        jv::SystemFunction<ShellExecuteFunction>(jv::LoadSystemLibrary("shell32.dll"), "ShellExecuteW");
     if (shellExecute)
         shellExecute(nullptr, L"open", jv::Widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -1,6 +1,6 @@
 // What the windows ask of the system shell and the user: opening a URL with the shell's open
-// action and showing a task-modal message box. Tests swap the function pointers to watch these
-// calls; the program never changes them.
+// action and showing a task-modal message box. Tests replace the function pointers for a scope
+// (jv::Replace) to watch these calls; the program never changes them.
 #pragma once
 
 #include <string>

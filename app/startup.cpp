@@ -16,7 +16,7 @@ namespace {
 int exitCleanupRuns = 0;
 }
 
-EndProgramFunction endProgramImpl = &SystemEndProgram;
+EndProgramFunction endProgramImpl = &ui::EndProgram;
 
 int RunProgram()
 {
@@ -45,11 +45,6 @@ int ProgramEntry()
 void EndProgram(int exitCode)
 {
     endProgramImpl(exitCode);
-}
-
-void SystemEndProgram(int exitCode)
-{
-    ui::Terminate(exitCode);
 }
 
 void ExitCleanup()

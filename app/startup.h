@@ -12,7 +12,6 @@ int ProgramEntry();
 // Ends the program at once: exit routines, UI layer release, process exit with the code.
 // It asks nothing, raises no close event and waits for no worker thread.
 void EndProgram(int exitCode);
-void SystemEndProgram(int exitCode);
 
 // The program's one exit routine: stops catalog loads still under way and a version check
 // waiting behind the window, releases CurrentCategory and CatalogText, then the player.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <utility>
 
 #include "app/category_tree.h"
 #include "app/globals.h"
@@ -48,14 +49,59 @@ void PlaySelectedTutorial(ui::Form& mainWindow)
     ShowWindow(mainWindow.Window(), SW_HIDE);
 }
 
+// The number column's text.
+std::string_view Digits(int number, char (&digits)[16])
+{
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    return std::string_view(digits, std::size_t(written.ptr - digits));
+}
+
+class PieceRows final : public ui::RowSource {
+public:
+    PieceRows(std::shared_ptr<const void> owner, std::vector<std::string_view> pieces)
+        : owner_(std::move(owner)), pieces_(std::move(pieces))
+    { }
+    std::size_t Rows() const override { return pieces_.size(); }
+    std::string_view Cell(std::size_t row, std::size_t column, std::string& scratch) const override
+    {
+        if (row >= pieces_.size())
+            return {};
+        if (column == 0) {
+            char digits[16];
+            scratch.assign(Digits(int(row + 1), digits));
+            return scratch;
+        }
+        const TutorialCells cells = ReadTutorialCells(pieces_[row]);
+        switch (column) {
+        case 1:
+            return cells.name;
+        case 2:
+            return cells.source;
+        case 3:
+            return cells.code;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::shared_ptr<const void> owner_;
+    std::vector<std::string_view> pieces_;
+};
+
 }  // namespace
 
 void AppendTutorialRow(ui::ReportRows& rows, int number, std::string_view piece)
 {
     char digits[16];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
     const TutorialCells cells = ReadTutorialCells(piece);
-    rows.Append({std::string_view(digits, std::size_t(written.ptr - digits)), cells.name, cells.source, cells.code});
+    rows.Append({Digits(number, digits), cells.name, cells.source, cells.code});
+}
+
+std::shared_ptr<const ui::RowSource> TutorialRows(std::shared_ptr<const void> owner,
+                                                  std::vector<std::string_view> pieces)
+{
+    return std::make_shared<PieceRows>(std::move(owner), std::move(pieces));
 }
 
 void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args)

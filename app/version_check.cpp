@@ -156,7 +156,7 @@ void PollLateCheck()
 LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER && wParam == kLateTimer)
-        return ui::Guarded([] {
+        return jv::Guarded([] {
             // The message box below runs a loop of its own that dispatches this timer again.
             static bool polling = false;
             if (!polling) {

@@ -7,20 +7,19 @@
 
 #include <initializer_list>
 
-#include "win/com_ptr.h"
 #include "automation/variant.h"
+#include "win/com_ptr.h"
 
 namespace jv::automation {
 
 // A member reached by name. Its identifier is looked up the first time it is used and kept, so a
-// Member must only ever be used with objects of one type; Forget() before using it with another.
+// Member must only ever be used with objects of one type.
 class Member {
 public:
     explicit constexpr Member(const wchar_t* name) : name_(name) { }
 
     const wchar_t* Name() const { return name_; }
     HRESULT Resolve(IDispatch* object, DISPID& id);
-    void Forget() { id_ = DISPID_UNKNOWN; }
 
 private:
     const wchar_t* name_;

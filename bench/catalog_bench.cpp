@@ -12,6 +12,8 @@
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/catalog_to_csv.h"
 
+using namespace catalogmake;
+
 namespace {
 
 const GeneratedCatalog& Catalog()

@@ -5,6 +5,8 @@
 #include "bench/catalog_generator.h"
 #include "tools/catalog_check/catalog_report.h"
 
+using namespace catalogcheck;
+
 namespace {
 
 void BM_CatalogReport(benchmark::State& state)

@@ -7,6 +7,30 @@
 #include <string_view>
 #include <vector>
 
+// ---- The document's markers -----------------------------------------------------------------
+// What the readers look for and the catalog maker writes, once. The index: "[", then for each group
+// "*" name "*" and "|", each of its categories followed by "|", closed by "*]". A category's
+// section: "<" name ">" and its entries, up to the next "<". Each special list: its entries between
+// two of its markers. An entry: "(" code ")_" name, then "$" (official) or "&" (contributed). A
+// play-address record: its key "_" code "_", the address, "\".
+
+inline constexpr std::string_view kIndexOpen = "[";
+inline constexpr std::string_view kIndexClose = "]";
+inline constexpr std::string_view kIndexSeparator = "|";
+inline constexpr char kGroupMark = '*';
+inline constexpr std::string_view kSectionOpen = "<";
+inline constexpr std::string_view kSectionNameClose = ">";
+inline constexpr std::string_view kLatestMarker = "=最新资源=";
+inline constexpr std::string_view kRecommendedMarker = "=热门推荐=";
+inline constexpr std::string_view kEntryOpen = "(";
+inline constexpr std::string_view kCodeClose = ")_";
+inline constexpr char kOfficialMark = '$';
+inline constexpr char kContributedMark = '&';
+inline constexpr std::string_view kRecordClose = "\\";
+
+// The key that starts the play-address record of code.
+std::string PlayAddressKey(std::string_view code);
+
 // ---- Category tree -------------------------------------------------------------------------
 
 inline constexpr int kCategoryImage = 0;

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kLatestMarker = "=最新资源=";
-constexpr std::string_view kRecommendedMarker = "=热门推荐=";
-
 // Calls visit with each piece SplitText(section, "(") gives after its first one, as views into the
 // section.
 template <typename Visit>
@@ -16,7 +13,7 @@ void ForEachEntryPiece(std::string_view section, Visit&& visit)
     std::size_t pos = 0;
     bool first = true;
     for (;;) {
-        const std::size_t at = textscan::FindAt(section, "(", pos, false);
+        const std::size_t at = textscan::FindAt(section, kEntryOpen, pos, false);
         if (at == textscan::kNone)
             break;
         if (!first)
@@ -39,18 +36,19 @@ std::vector<std::string_view> EntryPieces(std::string_view section)
 
 TutorialCells ReadTutorialCells(std::string_view piece)
 {
-    const bool official = !piece.empty() && piece.back() == '$';
+    const bool official = !piece.empty() && piece.back() == kOfficialMark;
     TutorialCells cells{{}, official ? kOfficialSource : kContributedSource, {}};
     // The cuts of TextBetween(piece, "", ")_") and TextBetween(piece, ")_", "$" or "&"), made with
     // one scan each: these markers hold no letter and no quote, so neither case nor quotes matter.
-    const std::size_t separator = textscan::FindAt(piece, ")_", 0, false);
+    const std::size_t separator = textscan::FindAt(piece, kCodeClose, 0, false);
     if (separator == textscan::kNone)
         return cells;
     cells.code = piece.substr(0, separator);
-    const std::string_view rest = piece.substr(separator + 2);
-    const std::size_t mark = textscan::FindAt(rest, official ? "$" : "&", 0, false);
-    if (mark != textscan::kNone)
-        cells.name = rest.substr(0, mark);
+    const std::string_view rest = piece.substr(separator + kCodeClose.size());
+    const char mark = official ? kOfficialMark : kContributedMark;
+    const std::size_t end = textscan::FindAt(rest, std::string_view(&mark, 1), 0, false);
+    if (end != textscan::kNone)
+        cells.name = rest.substr(0, end);
     return cells;
 }
 
@@ -68,8 +66,8 @@ std::string_view ReadSection(std::string_view catalog, std::string_view nodeName
         return TextBetweenView(catalog, kRecommendedMarker, kRecommendedMarker);
     std::string opening;
     opening.reserve(nodeName.size() + 2);
-    opening.append("<").append(nodeName).append(">");
-    return TextBetweenView(catalog, opening, "<");
+    opening.append(kSectionOpen).append(nodeName).append(kSectionNameClose);
+    return TextBetweenView(catalog, opening, kSectionOpen);
 }
 
 std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_view nodeName)

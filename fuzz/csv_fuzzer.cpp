@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "text/utf8.h"
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/catalog_to_csv.h"
 #include "tools/catalog_make/csv_reader.h"
-#include "tools/common/gbk_codec.h"
+
+using namespace catalogmake;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (field.line < line)
                 std::abort();
             line = field.line;
-            if (table.problems.empty() && gbk::Utf8FormError(field.text) != gbk::kNone)
+            if (table.problems.empty() && jv::gbk::Utf8FormError(field.text) != jv::gbk::kNone)
                 std::abort();
         }
     }

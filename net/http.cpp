@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "text/ascii.h"
 #include "win/system_library.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct WinInet {
 template <typename Function>
 bool Find(HMODULE library, const char* name, Function& function)
 {
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    function = jv::SystemFunction<Function>(library, name);
     return function != nullptr;
 }
 
@@ -72,10 +73,7 @@ bool ParseHttpUrl(std::string_view url, HttpUrl& out)
     if (url.size() < kScheme.size())
         return false;
     for (size_t i = 0; i < kScheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != kScheme[i])
+        if (jv::AsciiLower(url[i]) != kScheme[i])
             return false;
     }
     url.remove_prefix(kScheme.size());

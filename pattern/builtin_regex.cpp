@@ -681,8 +681,8 @@ struct Pattern::Code {
     ~Code() { pcre2_code_free_16(code); }
 };
 
-Pattern::Pattern(std::unique_ptr<Code> code, Options options, int groups, bool jitted)
-    : code_(std::move(code)), options_(options), groups_(groups), jitted_(jitted)
+Pattern::Pattern(std::unique_ptr<Code> code, Options options, int groups)
+    : code_(std::move(code)), options_(options), groups_(groups)
 { }
 
 Pattern::~Pattern() = default;
@@ -725,8 +725,10 @@ std::shared_ptr<const Pattern> Pattern::Compile(std::u16string_view pattern, Opt
 
     std::uint32_t captures = 0;
     pcre2_pattern_info_16(code->code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    const bool jitted = !translated->interpretOnly && pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE) == 0;
-    return std::shared_ptr<const Pattern>(new Pattern(std::move(code), options, static_cast<int>(captures), jitted));
+    // Without the JIT (refused, or a pattern only the interpreter runs) matching is slower, not different.
+    if (!translated->interpretOnly)
+        pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE);
+    return std::shared_ptr<const Pattern>(new Pattern(std::move(code), options, static_cast<int>(captures)));
 }
 
 std::optional<MatchList> Pattern::Execute(std::u16string_view subject) const

@@ -99,9 +99,7 @@ public:
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
 
-    const Options& GetOptions() const { return options_; }
     int Groups() const { return groups_; }
-    bool Jitted() const { return jitted_; }
 
     // Every match (the first only, without global). Nothing when matching had to give up: a
     // pattern that backtracks past PCRE2's limits on this subject.
@@ -113,12 +111,11 @@ public:
 
 private:
     struct Code;
-    Pattern(std::unique_ptr<Code> code, Options options, int groups, bool jitted);
+    Pattern(std::unique_ptr<Code> code, Options options, int groups);
 
     std::unique_ptr<Code> code_;
     Options options_;
     int groups_;
-    bool jitted_;
 };
 
 // The replacement text for one match, as Replace builds it.

@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "text/code_page.h"
 #include "pattern/builtin_regex.h"
+#include "text/code_page.h"
 #include "text/text.h"
 
 namespace automation = jv::automation;
-using automation::ComPtr;
 using automation::Variant;
+using jv::ComPtr;
 
 namespace {
 
@@ -29,6 +29,11 @@ namespace jv::pattern {
 void SetRegexComponentProgId(const wchar_t* progId)
 {
     componentProgId = progId;
+}
+
+const wchar_t* RegexComponentProgId()
+{
+    return componentProgId;
 }
 
 }  // namespace jv::pattern

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "win/com_ptr.h"
 #include "automation/dispatch.h"
+#include "win/com_ptr.h"
 
 class RegexObject {
 public:
@@ -75,15 +75,15 @@ private:
     // The built-in engine's state for a Run made without the component; defined with Run.
     struct BuiltIn;
 
-    jv::automation::ComPtr<IDispatch> Match(int n) const;
-    jv::automation::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
+    jv::ComPtr<IDispatch> Match(int n) const;
+    jv::ComPtr<IDispatch> SubMatches(IDispatch* match) const;
     int PositionOf(const std::string& found, IDispatch* match) const;
     int PositionOf(const std::string& found, int firstIndex, bool foldCase) const;
 
     // Declared first so that it ends last, after every reference below is released.
-    jv::automation::ComUse comUse_;
-    jv::automation::ComPtr<IDispatch> component_;
-    jv::automation::ComPtr<IDispatch> matches_;
+    jv::ComUse comUse_;
+    jv::ComPtr<IDispatch> component_;
+    jv::ComPtr<IDispatch> matches_;
     std::string subject_;
     mutable Members members_;
     // Set instead of the two references above when the last Run could not make the component.
@@ -95,5 +95,7 @@ namespace jv::pattern {
 // The ProgID each Run makes its component from, "VBScript.RegExp" unless changed. Tests name one
 // that no system registers to run the built-in engine where the component is present.
 void SetRegexComponentProgId(const wchar_t* progId);
+// The ProgID each Run makes its component from.
+const wchar_t* RegexComponentProgId();
 
 }  // namespace jv::pattern

@@ -6,9 +6,9 @@
 // Texts are code page 936. The object belongs to the user-interface thread.
 #pragma once
 
-#include "win/com_ptr.h"
-#include "player/flash_host/flash_host.h"
 #include "loader/memory_module.h"
+#include "player/flash_host/flash_host.h"
+#include "win/com_ptr.h"
 
 #include <windows.h>
 #include <oaidl.h>
@@ -85,7 +85,7 @@ public:
     void TSetPropertyNum(const std::string& target, int property, double value);
     double TGetPropertyNum(const std::string& target, int property);
     double TGetPropertyAsNumber(const std::string& target, int property);
-    automation::ComPtr<IDispatch> GetInlineData();
+    ComPtr<IDispatch> GetInlineData();
     void EnforceLocalSecurity();
     std::string CallFunction(const std::string& request);
     void SetReturnValue(const std::string& value);

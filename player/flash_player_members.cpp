@@ -7,7 +7,6 @@
 namespace jv {
 namespace {
 
-using automation::ComPtr;
 using automation::Variant;
 using Arguments = std::initializer_list<const Variant*>;
 
@@ -264,7 +263,7 @@ double FlashPlayer::TGetPropertyAsNumber(const std::string& target, int property
     return AsReal(Call(AutomationObject(), L"TGetPropertyAsNumber", {&a, &b}));
 }
 
-automation::ComPtr<IDispatch> FlashPlayer::GetInlineData()
+ComPtr<IDispatch> FlashPlayer::GetInlineData()
 {
     return automation::VariantToObject(Call(AutomationObject(), L"GetInlineData").Get());
 }

@@ -55,8 +55,12 @@ check_url() {  # http:// or https://, a host, then an optional path and query ("
   local url='^https?://([^/?#]+)([/?#][A-Za-z0-9._~/?#@!&()*+,=%:-]*)?$'
   [[ $1 =~ $url && $1 != *'??'* ]] && check_host "${BASH_REMATCH[1]}"
 }
-check_player_url() {  # a URL to which the program appends ?movie=...: no query or fragment of its own
+check_site_url() {  # a URL without a query or fragment
   check_url "$1" && [[ $1 != *[?#]* ]]
+}
+check_player_url() {  # the page's folder (ending in /) or the page itself (.html), as the page's
+  # own files are named relative to it; the program appends ?movie=...
+  check_site_url "$1" && [[ $1 =~ ^https?://[^/]+$ || $1 == */ || $1 == *.html ]]
 }
 check_name() {  # printable text, spaces inside allowed, at most 100 characters
   local bad='[[:cntrl:]"$\`;@<>|]'
@@ -72,9 +76,9 @@ declare -A opt_var opt_check opt_takes
 opt_names=()
 option() { opt_names+=("$1") opt_var[$1]=$2 opt_check[$1]=$3 opt_takes[$1]=$4; }
 option --server server check_host "HOST or HOST:PORT (letters, digits, dots, hyphens; a port of 1 to 65535)"
-option --site site check_url "an http:// or https:// URL"
+option --site site check_site_url "an http:// or https:// URL without ? or #"
 option --forum forum check_url "an http:// or https:// URL"
-option --web-player web_player check_player_url "an http:// or https:// URL without ? or #"
+option --web-player web_player check_player_url "an http:// or https:// URL without ? or # that ends in / or .html"
 option --movie-hosts movie_hosts check_hosts "HOST[:PORT],... (hosts as --server takes them, separated by commas)"
 option --publisher publisher check_name "a name of 1 to 100 characters without quotes, \$, \\, \`, ;, @, <, >, | or control characters"
 option --sign-cert sign_cert check_file "a readable certificate file (PEM, or PKCS#12 without --sign-key)"

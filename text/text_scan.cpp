@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace textscan {
 namespace {
 
@@ -9,19 +11,15 @@ constexpr unsigned char Byte(char c)
 {
     return static_cast<unsigned char>(c);
 }
-constexpr bool IsLetter(unsigned char c)
-{
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
 constexpr unsigned char Fold(unsigned char c)
 {
-    return IsLetter(c) ? (c | 0x20) : c;
+    return static_cast<unsigned char>(jv::AsciiLower(static_cast<char>(c)));
 }
 
 bool HasLetter(std::string_view s)
 {
     for (char c : s)
-        if (IsLetter(Byte(c)))
+        if (jv::IsAsciiLetter(Byte(c)))
             return true;
     return false;
 }
@@ -64,7 +62,7 @@ std::size_t NextFolded(std::string_view text, std::string_view needle, std::size
         return kNone;
     const std::size_t last = text.size() - n;
     std::size_t anchor = 0;
-    while (anchor < n && IsLetter(Byte(needle[anchor])))
+    while (anchor < n && jv::IsAsciiLetter(Byte(needle[anchor])))
         ++anchor;
     if (anchor == n) {
         const unsigned char first = Fold(Byte(needle[0]));

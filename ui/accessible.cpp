@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "win/system_library.h"
 #include "ui/control.h"
+#include "win/com_ptr.h"
+#include "win/guard.h"
+#include "win/system_library.h"
 
 namespace ui {
 
@@ -28,20 +30,17 @@ struct Oleacc {
     bool Ready() const { return lresultFromObject && createStdAccessibleObject && accessibleObjectFromWindow; }
 };
 
-template <typename Function>
-void Load(HMODULE module, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const Oleacc& Library()
 {
     static const Oleacc library = [] {
         Oleacc loaded;
         if (HMODULE module = jv::LoadSystemLibrary("oleacc.dll")) {
-            Load(module, "LresultFromObject", loaded.lresultFromObject);
-            Load(module, "CreateStdAccessibleObject", loaded.createStdAccessibleObject);
-            Load(module, "AccessibleObjectFromWindow", loaded.accessibleObjectFromWindow);
+            loaded.lresultFromObject =
+                jv::SystemFunction<decltype(loaded.lresultFromObject)>(module, "LresultFromObject");
+            loaded.createStdAccessibleObject =
+                jv::SystemFunction<decltype(loaded.createStdAccessibleObject)>(module, "CreateStdAccessibleObject");
+            loaded.accessibleObjectFromWindow =
+                jv::SystemFunction<decltype(loaded.accessibleObjectFromWindow)>(module, "AccessibleObjectFromWindow");
         }
         return loaded;
     }();
@@ -67,19 +66,6 @@ bool SameWindow(HWND a, HWND b)
 bool IsSelf(const VARIANT& child)
 {
     return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF);
-}
-
-// No exception leaves a COM method: a failure (out of memory) is an error result.
-template <typename Body>
-HRESULT Safe(Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
 }
 
 HRESULT Text(const std::wstring& text, BSTR* out)
@@ -191,7 +177,7 @@ private:
     template <class Value>
     HRESULT SelfNumber(const VARIANT& child, VARIANT* out, Value&& value)
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!out)
                 return E_POINTER;
             VariantInit(out);
@@ -209,7 +195,7 @@ private:
 public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!parent)
                 return E_POINTER;
             *parent = nullptr;
@@ -222,7 +208,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!count)
                 return E_POINTER;
             auto facts = Facts();
@@ -234,7 +220,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!object)
                 return E_POINTER;
             *object = nullptr;
@@ -249,7 +235,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             auto facts = Facts();
             if (!facts)
                 return RPC_E_DISCONNECTED;
@@ -280,7 +266,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* shortcut) override { return Text({}, shortcut); }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!focus)
                 return E_POINTER;
             VariantInit(focus);
@@ -302,7 +288,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override { return Empty(selection); }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             auto facts = Facts();
             if (!facts)
                 return RPC_E_DISCONNECTED;
@@ -311,7 +297,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             auto facts = Facts();
             if (!facts)
                 return RPC_E_DISCONNECTED;
@@ -340,7 +326,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!end)
                 return E_POINTER;
             VariantInit(end);
@@ -357,7 +343,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             if (!hit)
                 return E_POINTER;
             VariantInit(hit);
@@ -381,7 +367,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
-        return Safe([&] {
+        return jv::GuardedCom([&] {
             auto facts = Facts();
             if (!facts)
                 return RPC_E_DISCONNECTED;
@@ -442,10 +428,9 @@ private:
 // come from the window.
 class NamedAccessible final : public AccessibleBase {
 public:
-    NamedAccessible(HWND window, LONG objectId, IAccessible* system, std::wstring name)
-        : AccessibleBase(window), objectId_(objectId), system_(system), name_(std::move(name))
+    NamedAccessible(HWND window, LONG objectId, jv::ComPtr<IAccessible> system, std::wstring name)
+        : AccessibleBase(window), objectId_(objectId), system_(std::move(system)), name_(std::move(name))
     { }
-    ~NamedAccessible() override { system_->Release(); }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return system_->get_accParent(parent); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return system_->get_accChildCount(count); }
@@ -456,7 +441,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
         if (IsSelf(child))
-            return Safe([&] { return Text(name_, name); });
+            return jv::GuardedCom([&] { return Text(name_, name); });
         return system_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
@@ -531,7 +516,7 @@ public:
 
 private:
     LONG objectId_;
-    IAccessible* system_;  // owned: one reference
+    jv::ComPtr<IAccessible> system_;
     std::wstring name_;
 };
 
@@ -580,17 +565,13 @@ LRESULT AnswerNamedObject(HWND window, WPARAM wParam, LPARAM lParam, const std::
     const bool topLevel = !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
     if (name.empty() || !(id == OBJID_CLIENT || (id == OBJID_WINDOW && topLevel)) || !Library().Ready() || !ComReady())
         return 0;
-    IAccessible* system = nullptr;
+    jv::ComPtr<IAccessible> system;
     if (FAILED(Library().createStdAccessibleObject(window, id, __uuidof(IAccessible),
-                                                   reinterpret_cast<void**>(&system))) ||
+                                                   reinterpret_cast<void**>(system.Receive()))) ||
         !system)
         return 0;
-    auto* object = new (std::nothrow) NamedAccessible(window, id, system, name);
-    if (!object) {
-        system->Release();
-        return 0;
-    }
-    return HandOut(object, wParam);
+    auto* object = new (std::nothrow) NamedAccessible(window, id, std::move(system), name);
+    return object ? HandOut(object, wParam) : 0;
 }
 
 void NameSystemControl(HWND window, std::wstring name)

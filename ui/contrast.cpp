@@ -12,11 +12,17 @@ bool SystemHighContrast()
            (settings.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
 
-HighContrastQuery highContrastQuery = &SystemHighContrast;
-SystemColourQuery systemColourQuery = nullptr;
+COLORREF SystemColourScheme(int index)
+{
+    return GetSysColor(index);
+}
+
 bool highContrast = SystemHighContrast();
 
 }  // namespace
+
+HighContrastQuery highContrastQuery = &SystemHighContrast;
+SystemColourQuery systemColourQuery = &SystemColourScheme;
 
 bool HighContrast()
 {
@@ -30,18 +36,12 @@ void ReadHighContrast()
 
 COLORREF SystemColour(int index)
 {
-    return systemColourQuery ? systemColourQuery(index) : GetSysColor(index);
+    return systemColourQuery(index);
 }
 
 COLORREF ShownColour(Colour skin, int systemColour)
 {
     return highContrast ? SystemColour(systemColour) : COLORREF(skin);
-}
-
-void ReplaceContrastQueries(HighContrastQuery highContrastAnswer, SystemColourQuery colour)
-{
-    highContrastQuery = highContrastAnswer ? highContrastAnswer : &SystemHighContrast;
-    systemColourQuery = colour;
 }
 
 }  // namespace ui

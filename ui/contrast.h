@@ -20,10 +20,10 @@ COLORREF SystemColour(int index);
 
 // What the system is asked. A test or the gallery stands in for a system in high contrast with
 // its own answers (Wine can neither switch high contrast on nor keep a colour scheme to one
-// process), then sends the forms WM_SETTINGCHANGE as the system would; nullptr restores the
-// system's answers.
+// process), then sends the forms WM_SETTINGCHANGE as the system would.
 using HighContrastQuery = bool (*)();
 using SystemColourQuery = COLORREF (*)(int index);
-void ReplaceContrastQueries(HighContrastQuery highContrast, SystemColourQuery colour);
+extern HighContrastQuery highContrastQuery;
+extern SystemColourQuery systemColourQuery;
 
 }  // namespace ui

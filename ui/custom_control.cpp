@@ -3,8 +3,9 @@
 #include "ui/accessible.h"
 #include "ui/cursors.h"
 #include "ui/drag.h"
-#include "win/guard.h"
 #include "ui/paint.h"
+#include "win/gdi.h"
+#include "win/guard.h"
 
 #include <set>
 #include <string>
@@ -41,7 +42,7 @@ LRESULT CustomControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
-        Paint(PaintScope(window_).Dc());
+        Paint(jv::PaintScope(window_).Dc());
         return 0;
     case WM_GETOBJECT:
         if (LRESULT answer = AnswerControlObject(window_, wParam, lParam))
@@ -85,7 +86,7 @@ LRESULT CALLBACK CustomControl::Procedure(HWND window, UINT message, WPARAM wPar
         self->window_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return Guarded([&] { return self->Handle(message, wParam, lParam); });
+    return jv::Guarded([&] { return self->Handle(message, wParam, lParam); });
 }
 
 RECT RectInParent(HWND window)

@@ -6,12 +6,6 @@ namespace ui {
 
 namespace {
 
-template <typename Function>
-Function Lookup(HMODULE module, const char* name)
-{
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 int ScreenDpi()
 {
     HDC screen = GetDC(nullptr);
@@ -31,10 +25,11 @@ NewerSystemFunctions& SystemFunctions()
         // Only the system's own copy (shcore is no library every process has loaded).
         HMODULE shcore = jv::LoadSystemLibrary("shcore.dll");
         return F{
-            Lookup<decltype(F::getDpiForWindow)>(user32, "GetDpiForWindow"),
-            Lookup<decltype(F::getSystemMetricsForDpi)>(user32, "GetSystemMetricsForDpi"),
-            Lookup<decltype(F::getDpiForMonitor)>(shcore, "GetDpiForMonitor"),
-            Lookup<decltype(F::loadIconWithScaleDown)>(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown"),
+            jv::SystemFunction<decltype(F::getDpiForWindow)>(user32, "GetDpiForWindow"),
+            jv::SystemFunction<decltype(F::getSystemMetricsForDpi)>(user32, "GetSystemMetricsForDpi"),
+            jv::SystemFunction<decltype(F::getDpiForMonitor)>(shcore, "GetDpiForMonitor"),
+            jv::SystemFunction<decltype(F::loadIconWithScaleDown)>(GetModuleHandleW(L"comctl32.dll"),
+                                                                   "LoadIconWithScaleDown"),
         };
     }();
     return functions;
@@ -44,7 +39,7 @@ int SystemDpi()
 {
     static const int dpi = [] {
         using Function = UINT(WINAPI*)();
-        if (auto forSystem = Lookup<Function>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem"))
+        if (auto forSystem = jv::SystemFunction<Function>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem"))
             if (UINT value = forSystem())
                 return int(value);
         return ScreenDpi();

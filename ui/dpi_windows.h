@@ -8,7 +8,7 @@
 namespace ui {
 
 // The system functions that older Windows versions lack, looked up once at run time; nullptr
-// where the system has none. Tests clear them to run as such a system would.
+// where the system has none. Tests clear them (jv::Replace) to run as such a system would.
 struct NewerSystemFunctions {
     UINT(WINAPI* getDpiForWindow)(HWND);                                          // user32, Windows 10 1607
     int(WINAPI* getSystemMetricsForDpi)(int, UINT);                               // user32, Windows 10 1607

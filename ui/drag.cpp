@@ -1,6 +1,6 @@
 #include "ui/drag.h"
 
-#include <windowsx.h>
+#include "win/messages.h"
 
 namespace ui {
 
@@ -16,7 +16,7 @@ DragState drag;
 
 POINT ScreenPoint(HWND surface, LPARAM lParam)
 {
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    POINT point = jv::MousePoint(lParam);
     ClientToScreen(surface, &point);
     return point;
 }

@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/paint.h"
+#include "win/gdi.h"
 
 namespace ui {
 
@@ -75,7 +76,7 @@ public:
 private:
     COLORREF Background() const { return ShownColour(Layout().background, COLOR_WINDOW); }
 
-    GdiObject<HBRUSH> brush_;
+    jv::GdiObject<HBRUSH> brush_;
 };
 
 }  // namespace

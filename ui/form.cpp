@@ -14,13 +14,15 @@
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
 #include "ui/drag.h"
-#include "win/guard.h"
 #include "ui/keyboard.h"
 #include "ui/open_forms.h"
 #include "ui/paint.h"
 #include "ui/runtime.h"
 #include "ui/trace.h"
 #include "ui/window_text.h"
+#include "win/gdi.h"
+#include "win/guard.h"
+#include "win/messages.h"
 
 namespace ui {
 
@@ -29,12 +31,6 @@ const UINT kDestroyRequestMessage = RegisterWindowMessageW(L"JvDestroyRequest");
 namespace {
 
 constexpr wchar_t kFormClass[] = L"JvForm";
-
-// A key-down sent again by the keyboard's auto-repeat: the key was already down.
-bool IsAutoRepeat(LPARAM lParam)
-{
-    return (lParam & (LPARAM(1) << 30)) != 0;
-}
 
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -51,7 +47,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         FormDestroyed(form);  // deletes the form, then applies the window-closed rule
         return result;
     }
-    return Guarded([&] { return form->HandleMessage(window, message, wParam, lParam); });
+    return jv::Guarded([&] { return form->HandleMessage(window, message, wParam, lParam); });
 }
 
 void RegisterFormClass()
@@ -530,7 +526,7 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PaintScope paint(window_);
+        jv::PaintScope paint(window_);
         ExcludeChildren(window_, paint.Dc());
         PaintContent(paint.Dc());
         return 0;
@@ -557,13 +553,13 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         break;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
-            if (!IsAutoRepeat(lParam))
+            if (!jv::IsAutoRepeat(lParam))
                 Close();
             return 0;
         }
         break;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && IsAutoRepeat(lParam))
+        if (wParam == VK_F4 && jv::IsAutoRepeat(lParam))
             return 0;
         break;
     case WM_CLOSE:
@@ -607,13 +603,13 @@ bool TranslateFormKey(const MSG& message)
         return true;
     const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
     const bool altF4 = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
-    if (!(escape || (altF4 && IsAutoRepeat(message.lParam))) || !message.hwnd)
+    if (!(escape || (altF4 && jv::IsAutoRepeat(message.lParam))) || !message.hwnd)
         return false;
     Form* form = FormFromWindow(GetAncestor(message.hwnd, GA_ROOT));
     if (!form)
         return false;
     // The first Alt+F4 goes on to the default handling, which sends the form WM_CLOSE.
-    if (escape && !IsAutoRepeat(message.lParam))
+    if (escape && !jv::IsAutoRepeat(message.lParam))
         form->Close();
     return true;
 }

@@ -63,7 +63,6 @@ public:
     bool FocusCuesShown() const { return focusCuesShown_; }
 
     // What a screen reader calls the window: the table's name until changed.
-    const std::string& AccessibleName() const { return accessibleName_; }
     void SetAccessibleName(std::string name);
 
     // Queues the destruction; the message loop carries it out.
@@ -122,6 +121,9 @@ Form* FormFromWindow(HWND window);
 // The first open form with this name, or nullptr.
 Form* FindOpenForm(std::string_view name);
 std::vector<Form*> OpenForms();
+// Once on, the destruction of the last open form posts a quit request with code 0 (the
+// message-loop flag: set when the program's loop is about to start).
+void QuitWhenLastFormCloses(bool on);
 
 // Sent to a form window to destroy it from the message loop.
 extern const UINT kDestroyRequestMessage;

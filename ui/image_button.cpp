@@ -8,16 +8,18 @@
 #include <oleacc.h>
 
 #include "text/code_page.h"
-#include "ui/controls.h"
 #include "ui/contrast.h"
+#include "ui/controls.h"
 #include "ui/cursors.h"
 #include "ui/fonts.h"
 #include "ui/form.h"
-#include "win/guard.h"
 #include "ui/image.h"
 #include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
+#include "win/gdi.h"
+#include "win/guard.h"
+#include "win/messages.h"
 
 namespace ui {
 
@@ -133,7 +135,7 @@ private:
     void DrawCaption(const DRAWITEMSTRUCT& item, const std::wstring& caption, COLORREF text)
     {
         // The font the button was given (WM_SETFONT), which WM_GETFONT reports.
-        SelectGuard font(item.hDC, reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)));
+        jv::SelectGuard font(item.hDC, reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)));
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, text);
         RECT rect = item.rcItem;
@@ -144,7 +146,7 @@ private:
     // A click that did not come from the mouse: the keyboard or a screen reader.
     LRESULT Click()
     {
-        return Guarded([this] {
+        return jv::Guarded([this] {
             Raise(Event::Clicked);
             return LRESULT(0);
         });
@@ -176,7 +178,7 @@ private:
         case WM_KEYDOWN:
             // Enter clicks, once per press; Space is the button's own (it clicks on release).
             if (wParam == VK_RETURN) {
-                return (lParam & (LPARAM(1) << 30)) ? 0 : self->Click();
+                return jv::IsAutoRepeat(lParam) ? 0 : self->Click();
             }
             break;
         case WM_GETOBJECT:

@@ -18,6 +18,8 @@
 #include "ui/form.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
+#include "win/gdi.h"
+#include "win/messages.h"
 
 namespace ui {
 
@@ -43,7 +45,7 @@ public:
         if (text.empty())
             return;
         RECT rect = RectInParent(window_);
-        SelectGuard font(dc, font_);
+        jv::SelectGuard font(dc, font_);
         int oldMode = SetBkMode(dc, TRANSPARENT);
         COLORREF oldColour =
             SetTextColor(dc, ShownColour(layout.textColour, IsLink() ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT));
@@ -136,7 +138,7 @@ private:
             return reinterpret_cast<LRESULT>(font_);
         case WM_SETFONT:
             font_ = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam))
+            if (jv::RedrawRequested(lParam))
                 TextChanged();
             return 0;
         }

@@ -4,7 +4,9 @@
 
 #include "ui/report_rows.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "text/code_page.h"
@@ -50,6 +52,47 @@ struct ReportRows::Store {
     }
 };
 
+struct ReportRows::Contents {
+    Store store;
+    std::shared_ptr<const RowSource> source;  // when set, the rows are its, and the store is empty
+    Store spare;                              // the store of the rows before, kept for its capacity
+    std::size_t columns = 0;
+
+    std::size_t Rows() const { return source ? source->Rows() : store.Rows(); }
+    std::string_view Cell(std::size_t row, std::size_t column, std::string& scratch) const
+    {
+        if (!source)
+            return store.Cell(row, column);
+        return row < source->Rows() ? source->Cell(row, column, scratch) : std::string_view();
+    }
+    // The source's rows become appended ones, so that more can follow them.
+    void TakeIntoStore()
+    {
+        const std::shared_ptr<const RowSource> taken = std::move(source);
+        source.reset();
+        std::string scratch;
+        std::vector<std::string> cells(columns);
+        for (std::size_t row = 0; row < taken->Rows(); ++row) {
+            for (std::size_t column = 0; column < columns; ++column)
+                cells[column] = taken->Cell(row, column, scratch);
+            for (const std::string& cell : cells) {
+                store.text.append(cell);
+                store.cellEnds.push_back(static_cast<std::uint32_t>(store.text.size()));
+            }
+            store.rowEnds.push_back(static_cast<std::uint32_t>(store.cellEnds.size()));
+        }
+    }
+    bool SameRow(const Contents& other, std::size_t row) const
+    {
+        std::string mine, theirs;
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (Cell(row, column, mine) != other.Cell(row, column, theirs))
+                return false;
+        }
+        return true;
+    }
+};
+
 namespace {
 
 class ReportList final : public Control {
@@ -84,6 +127,7 @@ public:
             SendMessageW(window, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&item));
             ++index;
         }
+        rows.columns = layout.columns.size();
         NameSystemControl(window, jv::Widen(layout.accessibleName));
         return true;
     }
@@ -122,7 +166,7 @@ public:
         return true;
     }
 
-    ReportRows::Store rows;
+    ReportRows::Contents rows;
 
 private:
     void SetColours()
@@ -151,7 +195,7 @@ private:
         item.pszText[0] = L'\0';
         if (item.iItem < 0 || item.iSubItem < 0)
             return;
-        const std::string_view cell = rows.Cell(size_t(item.iItem), size_t(item.iSubItem));
+        const std::string_view cell = rows.Cell(size_t(item.iItem), size_t(item.iSubItem), cellScratch_);
         if (cell.empty())
             return;
         // Converted only when drawn; the list copies the text before asking again.
@@ -160,6 +204,7 @@ private:
     }
 
     std::wstring cellBuffer_;
+    std::string cellScratch_;
 };
 
 ReportList* ReportListOf(HWND list)
@@ -179,48 +224,145 @@ ReportRows::~ReportRows()
 {
     if (!rows_)
         return;
-    // While the rows change, the list is marked hidden the way the default WM_SETREDRAW handling
-    // does it, so it draws nothing, not even its scroll bar, whose every change it would otherwise
-    // draw at once (a few milliseconds each under Wine); the next paint draws it whole, frame
-    // included. The list view's own WM_SETREDRAW would draw the frame as soon as drawing resumes.
-    // A list that is not shown (its page is hidden) stays as it is.
-    const bool shown = (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown)
-        DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
-    // The list asks for the cells it draws, so only its row count has to follow. Rows that were
-    // cleared lose the selection and the focus, and the list starts again from the top, as if every
-    // row had been deleted (which costs the list view a pass over them all).
-    if (cleared_) {
-        for (const UINT which : {LVNI_SELECTED, LVNI_FOCUSED}) {
-            const LRESULT row = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), which);
-            LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
-            if (row >= 0)
-                SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&none));
+    // One message each for the count, the selection, the focus and the scroll position, so the list
+    // view redraws at once only what it must show changed anyway (its scroll bar, a row that loses
+    // its selection); the rows it asks to repaint are those it gained or lost. The rows that stayed
+    // are compared below, so the ones that read as before are not drawn again.
+    const LRESULT oldCount = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0);
+    const LRESULT newCount = LRESULT(rows_->Rows());
+    const LRESULT oldTop = cleared_ && oldCount > 0 ? SendMessageW(list_, LVM_GETTOPINDEX, 0, 0) : 0;
+    // Rows that were cleared lose the selection and the focus, and the list starts again from the
+    // top. Every question here is answered without a walk over the rows (the list view answers
+    // "which row is selected" by testing row after row), except where a row has the focus, whose
+    // search the list view also makes row by row under Wine, at the cheapest state query it has.
+    if (cleared_ && oldCount > 0) {
+        LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+        if (SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
+            LRESULT selected = SendMessageW(list_, LVM_GETSELECTIONMARK, 0, 0);
+            if (selected < 0 || !SendMessageW(list_, LVM_GETITEMSTATE, WPARAM(selected), LVIS_SELECTED))
+                selected = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED);
+            if (selected >= 0)
+                SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(selected), LPARAM(&none));
         }
+        const LRESULT focused = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED);
+        if (focused >= 0)
+            SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(focused), LPARAM(&none));
     }
-    if (SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0) != LRESULT(rows_->Rows()))
-        SendMessageW(list_, LVM_SETITEMCOUNT, rows_->Rows(), LVSICF_NOSCROLL);
-    if (cleared_ && rows_->Rows() > 0)
+    // The list asks for the cells it draws, so only its row count has to follow.
+    if (oldCount != newCount)
+        SendMessageW(list_, LVM_SETITEMCOUNT, WPARAM(newCount), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    if (oldTop > 0 && newCount > 0)
         SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
-    if (shown) {
-        DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-    } else {
-        InvalidateRect(list_, nullptr, FALSE);
+    // A list that is not shown (its page is hidden) is drawn whole when it is shown.
+    if (GetWindowLongW(list_, GWL_STYLE) & WS_VISIBLE)
+        InvalidateChangedRows(oldCount, newCount, oldTop);
+    if (before_)
+        std::swap(rows_->spare, before_->store);
+}
+
+// Repaints the shown rows whose cells changed, and the rows that went, and nothing else: not the
+// header, not the frame, not rows that read as before.
+void ReportRows::InvalidateChangedRows(LRESULT oldCount, LRESULT newCount, LRESULT oldTop) const
+{
+    RECT client{};
+    GetClientRect(list_, &client);
+    RECT header{};
+    if (HWND headerWindow = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+        headerWindow && IsWindowVisible(headerWindow)) {
+        GetWindowRect(headerWindow, &header);
+        MapWindowPoints(nullptr, list_, reinterpret_cast<POINT*>(&header), 2);
     }
+    RECT rows = client;
+    rows.top = std::max(client.top, header.bottom);
+    if (oldTop > 0) {
+        // Scrolled back to the top: every shown row is another.
+        InvalidateRect(list_, &rows, TRUE);
+        return;
+    }
+    if (!cleared_) {
+        // Rows were only added.
+        if (newCount > oldCount)
+            InvalidateRowsFrom(oldCount, newCount, rows);
+        return;
+    }
+    // From the top: the first and the last shown row that reads otherwise than before.
+    const LRESULT shownRows = SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0) + 1;
+    const Contents empty{.columns = rows_->columns};
+    const Contents& before = before_ ? *before_ : empty;
+    LRESULT first = -1, last = -1;
+    for (LRESULT row = 0; row < shownRows && row < std::max(oldCount, newCount); ++row) {
+        const bool same = row < oldCount && row < newCount && rows_->SameRow(before, std::size_t(row));
+        if (same)
+            continue;
+        if (first < 0)
+            first = row;
+        last = row;
+    }
+    if (first < 0)
+        return;
+    RECT changed = rows;
+    RECT item{.left = LVIR_BOUNDS};
+    if (first < newCount && SendMessageW(list_, LVM_GETITEMRECT, WPARAM(first), LPARAM(&item)))
+        changed.top = std::max(rows.top, item.top);
+    else
+        changed.top = RowTop(newCount, rows);
+    item = RECT{.left = LVIR_BOUNDS};
+    if (last < newCount && SendMessageW(list_, LVM_GETITEMRECT, WPARAM(last), LPARAM(&item)))
+        changed.bottom = std::min(rows.bottom, item.bottom);
+    InvalidateRect(list_, &changed, TRUE);
+}
+
+// Where row `row` (at most the count) starts: under the last row, or under the header.
+LONG ReportRows::RowTop(LRESULT row, const RECT& rows) const
+{
+    RECT item{.left = LVIR_BOUNDS};
+    if (row > 0 && SendMessageW(list_, LVM_GETITEMRECT, WPARAM(row - 1), LPARAM(&item)))
+        return std::max(rows.top, item.bottom);
+    return rows.top;
+}
+
+void ReportRows::InvalidateRowsFrom(LRESULT from, LRESULT count, const RECT& rows) const
+{
+    RECT changed = rows;
+    changed.top = RowTop(std::min(from, count), rows);
+    if (changed.top < changed.bottom)
+        InvalidateRect(list_, &changed, TRUE);
 }
 
 void ReportRows::Clear()
 {
-    if (rows_)
-        rows_->Clear();
+    if (!rows_) {
+        cleared_ = true;
+        return;
+    }
+    if (!cleared_) {
+        // The rows before move aside, to be compared with the new ones; the spare store (the rows
+        // of the fill before) takes their place, so a refill reuses its memory.
+        before_ = std::make_unique<Contents>();
+        before_->columns = rows_->columns;
+        std::swap(before_->store, rows_->store);
+        before_->source = std::move(rows_->source);
+        std::swap(rows_->store, rows_->spare);
+    }
+    rows_->store.Clear();
+    rows_->source.reset();
     cleared_ = true;
 }
 
 void ReportRows::Append(std::initializer_list<std::string_view> cells)
 {
-    if (rows_)
-        rows_->Append(cells);
+    if (!rows_)
+        return;
+    if (rows_->source)
+        rows_->TakeIntoStore();
+    rows_->store.Append(cells);
+}
+
+void ReportRows::Show(std::shared_ptr<const RowSource> source)
+{
+    Clear();
+    if (rows_ && source)
+        rows_->source = std::move(source);
 }
 
 int RowCount(HWND list)
@@ -234,11 +376,15 @@ std::string CellText(HWND list, int row, int column)
     ReportList* control = ReportListOf(list);
     if (!control || row < 0 || column < 0)
         return {};
-    return std::string(control->rows.Cell(size_t(row), size_t(column)));
+    std::string scratch;
+    return std::string(control->rows.Cell(size_t(row), size_t(column), scratch));
 }
 
 int FirstSelectedRow(HWND list)
 {
+    // The list view finds the selected row by testing row after row: not when there is none.
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) <= 0)
+        return -1;
     return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }
 

@@ -9,26 +9,17 @@
 #include "ui/fonts.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/open_forms.h"
 #include "ui/trace.h"
 
 namespace ui {
 
 namespace {
 
-std::vector<std::unique_ptr<Form>>& Forms()
-{
-    static std::vector<std::unique_ptr<Form>> forms;
-    return forms;
-}
-
 std::vector<ExitRoutine>& ExitRoutines()
 {
     static std::vector<ExitRoutine> routines;
     return routines;
 }
-
-bool quitWhenLastFormCloses = false;
 
 // The body of every message loop: the forms' keys first, then the usual translation and dispatch.
 void Deliver(const MSG& message)
@@ -62,11 +53,6 @@ void RunExitRoutines()
     routines.swap(ExitRoutines());
     for (ExitRoutine routine : routines)
         routine();
-}
-
-void QuitWhenLastFormCloses(bool on)
-{
-    quitWhenLastFormCloses = on;
 }
 
 int RunMessageLoop()
@@ -111,39 +97,11 @@ void Shutdown()
     ReleasePictures();
 }
 
-void Terminate(int exitCode)
+void EndProgram(int exitCode)
 {
     RunExitRoutines();
     Shutdown();
     ExitProcess(UINT(exitCode));
-}
-
-Form* AdoptForm(std::unique_ptr<Form> form)
-{
-    Forms().push_back(std::move(form));
-    return Forms().back().get();
-}
-
-void DiscardForm(Form* form)
-{
-    auto& forms = Forms();
-    forms.erase(std::remove_if(forms.begin(), forms.end(), [form](const auto& f) { return f.get() == form; }),
-                forms.end());
-}
-
-void FormDestroyed(Form* form)
-{
-    DiscardForm(form);
-    if (quitWhenLastFormCloses && Forms().empty())
-        PostQuitMessage(0);
-}
-
-std::vector<Form*> OpenForms()
-{
-    std::vector<Form*> result;
-    for (const auto& form : Forms())
-        result.push_back(form.get());
-    return result;
 }
 
 }  // namespace ui

@@ -17,10 +17,6 @@ void RegisterExitRoutine(ExitRoutine routine);
 // later call (or a later EndProgram) runs nothing twice.
 void RunExitRoutines();
 
-// Once on, the destruction of the last open form posts a quit request with code 0 (the
-// message-loop flag: set when the program's loop is about to start).
-void QuitWhenLastFormCloses(bool on);
-
 // Runs the loop until a quit request arrives; returns its code.
 int RunMessageLoop();
 // Runs the loop while the window exists (a modal form's); a quit request ends it early and is
@@ -33,7 +29,8 @@ bool PumpPendingMessages();
 // Releases what the UI layer holds (fonts, pictures). Open windows are left alone.
 void Shutdown();
 
-// Runs the exit routines, releases the UI layer and ends the process with the code.
-[[noreturn]] void Terminate(int exitCode);
+// Ends the program at once: runs the exit routines, releases the UI layer and ends the process
+// with the code. Asks nothing and waits for no thread.
+[[noreturn]] void EndProgram(int exitCode);
 
 }  // namespace ui

@@ -8,10 +8,11 @@
 
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
-#include "win/guard.h"
 #include "ui/keyboard.h"
 #include "ui/paint.h"
 #include "ui/window_text.h"
+#include "win/gdi.h"
+#include "win/guard.h"
 
 namespace ui {
 
@@ -72,7 +73,7 @@ Target TargetOf(HWND window)
 
 void Outline(HDC dc, const RECT& rect)
 {
-    GdiObject<HBRUSH> brush(CreateSolidBrush(active->outline));
+    jv::GdiObject<HBRUSH> brush(CreateSolidBrush(active->outline));
     FrameRect(dc, &rect, brush.Get());
 }
 
@@ -102,7 +103,7 @@ void PaintPushButton(HWND window, HDC dc)
         Gradient(dc, rect, hot ? active->hot : active->top, active->bottom);
     Outline(dc, rect);
     const std::wstring text = WindowText(window);
-    SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    jv::SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     if (pressed)
@@ -128,7 +129,7 @@ RECT MarkRect(HWND window)
 
 void OverlayOutline(HWND window, Target target)
 {
-    WindowDc windowDc(window);
+    jv::WindowDc windowDc(window);
     HDC dc = windowDc.Get();
     RECT rect;
     GetClientRect(window, &rect);
@@ -138,17 +139,17 @@ void OverlayOutline(HWND window, Target target)
         break;
     case Target::RadioButton: {
         RECT mark = MarkRect(window);
-        GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, active->outline));
+        jv::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, active->outline));
         {
-            SelectGuard penGuard(dc, pen.Get());
-            SelectGuard brushGuard(dc, GetStockObject(NULL_BRUSH));
+            jv::SelectGuard penGuard(dc, pen.Get());
+            jv::SelectGuard brushGuard(dc, GetStockObject(NULL_BRUSH));
             Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
         }
         break;
     }
     case Target::GroupBox: {
         // The frame runs through the middle of the caption's line; keep the caption readable.
-        SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        jv::SelectGuard font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
         TEXTMETRICW metrics;
         GetTextMetricsW(dc, &metrics);
         const std::wstring text = WindowText(window);
@@ -177,7 +178,7 @@ LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, D
     switch (message) {
     case WM_PAINT:
         if (target == Target::PushButton) {
-            PaintPushButton(window, PaintScope(window).Dc());
+            PaintPushButton(window, jv::PaintScope(window).Dc());
             return 0;
         }
         if (target != Target::Edit) {
@@ -198,7 +199,7 @@ LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, D
             LONG style = GetWindowLongW(window, GWL_STYLE);
             LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
             if ((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE)) {
-                WindowDc dc(window, WindowDc::Whole);
+                jv::WindowDc dc(window, jv::WindowDc::Whole);
                 RECT rect;
                 GetWindowRect(window, &rect);
                 OffsetRect(&rect, -rect.left, -rect.top);
@@ -240,7 +241,7 @@ LRESULT ThemedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, D
 
 LRESULT CALLBACK ThemedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
-    return Guarded([&] { return ThemedMessage(window, message, wParam, lParam, data); });
+    return jv::Guarded([&] { return ThemedMessage(window, message, wParam, lParam, data); });
 }
 
 void Apply(HWND window)
@@ -260,7 +261,7 @@ void Apply(HWND window)
 // of memory) stays as the system draws it, and the creation or enumeration goes on.
 void ApplyGuarded(HWND window)
 {
-    Guarded([&] {
+    jv::Guarded([&] {
         Apply(window);
         return LRESULT(0);
     });

@@ -14,6 +14,7 @@
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/paint.h"
+#include "win/gdi.h"
 
 namespace ui {
 
@@ -99,7 +100,7 @@ private:
         int cells = std::max(1, int(strip.cx / layout.imageWidth));
         HIMAGELIST images = ImageList_Create(width, height, ILC_COLOR32, cells, 1);
         Picture picture = Picture::FromResource(layout.image, Dpi(), width * cells, height);
-        GdiObject<HBITMAP> bitmap(picture.ToBitmap());
+        jv::GdiObject<HBITMAP> bitmap(picture.ToBitmap());
         if (images && bitmap.Get())
             ImageList_Add(images, bitmap.Get(), nullptr);
         SendMessageW(window_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace jv::automation {
+namespace jv {
 
 template <typename Interface>
 class ComPtr {
@@ -81,4 +81,4 @@ private:
     bool initialised_;
 };
 
-}  // namespace jv::automation
+}  // namespace jv

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 namespace jv {
 
 // From here on, every library this process loads by name, and every library those load, comes from
@@ -18,5 +20,15 @@ bool RestrictLibrarySearch();
 // system folder whatever the search order is; nullptr when it is not there, or when name holds a
 // folder. The library stays loaded for the life of the process.
 HMODULE LoadSystemLibrary(const char* name);
+
+// The function `name` that `module` exports, as a pointer of type Function; nullptr when module is
+// nullptr or does not export it. For functions that newer systems have and older ones lack, and
+// for libraries loaded only when first needed.
+template <typename Function>
+Function SystemFunction(HMODULE module, const char* name)
+{
+    static_assert(std::is_function_v<std::remove_pointer_t<Function>>, "a pointer to a function");
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
 
 }  // namespace jv

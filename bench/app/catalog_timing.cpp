@@ -1,13 +1,17 @@
 // Catalog road timing through the real MainWindow in this process, against a loopback HTTP server:
-// the press of `PS教程` until the tree is built, a category fill of 1,000 rows, and one keystroke's
-// search, with the system's VBScript.RegExp and with the built-in engine that stands in where it
-// is missing, with their parts measured alone and a plain scan of the catalog as the floor. Prints
-// tables in UTF-8 (best and median of several rounds, milliseconds); asserts nothing.
+// the press of `PS教程` until the tree is built, beside its yardstick (the download alone plus a
+// bare tree view given the same nodes); a category fill of 1,000 rows; and one keystroke's search
+// until the list is repainted, with the system's VBScript.RegExp and with the built-in engine that
+// stands in where it is missing, beside its yardsticks: a plain scan of the catalog for the keyword
+// (the floor) and a bare owner-data report list of the same columns set to the same row count and
+// repainted (the list yardstick). Prints tables in UTF-8 (best and median of several rounds,
+// milliseconds); asserts nothing.
 //   usage: bench.app.catalog_timing.exe [ROUNDS] [tree] [fill] [search]   (all tables by default)
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +27,6 @@
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
 #include "app/web_server.h"
-#include "text/code_page.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
@@ -34,6 +37,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
 #include "tests/support/message_pump.h"
+#include "text/code_page.h"
 #include "text/text.h"
 #include "ui/form.h"
 #include "ui/report_rows.h"
@@ -70,7 +74,7 @@ void Print(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    char buffer[1024];
+    char buffer[4096];
     const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     if (length <= 0)
@@ -115,6 +119,198 @@ HTREEITEM PreviousSibling(HWND tree, HTREEITEM item)
 {
     return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PREVIOUS, LPARAM(item)));
 }
+
+// A popup at the model control's place on the screen holding a bare control of the system's kind,
+// shown only while it is timed (it covers the model meanwhile).
+class BarePopup {
+public:
+    BarePopup(HWND model, const wchar_t* className, DWORD style)
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = &Procedure;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+            windowClass.lpszClassName = L"JorvaneBenchBare";
+            return RegisterClassExW(&windowClass) != 0;
+        }();
+        RECT r{};
+        GetWindowRect(model, &r);
+        if (!registered)
+            return;
+        popup_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"JorvaneBenchBare", L"", WS_POPUP, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(popup_, GWLP_USERDATA, LONG_PTR(this));
+        control_ = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, r.right - r.left,
+                                   r.bottom - r.top, popup_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(control_, WM_SETFONT, SendMessageW(model, WM_GETFONT, 0, 0), FALSE);
+    }
+    virtual ~BarePopup()
+    {
+        if (popup_)
+            DestroyWindow(popup_);
+    }
+    BarePopup(const BarePopup&) = delete;
+    BarePopup& operator=(const BarePopup&) = delete;
+
+    void Show(bool shown)
+    {
+        ShowWindow(popup_, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        if (shown)
+            UpdateWindow(popup_);
+    }
+
+protected:
+    virtual bool Notify(NMHDR&) { return false; }
+
+    HWND popup_ = nullptr;
+    HWND control_ = nullptr;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<BarePopup*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_NOTIFY && self && self->Notify(*reinterpret_cast<NMHDR*>(lParam)))
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+// The list yardstick: a bare owner-data report list with the program's columns, font, styles and
+// colours, whose cells are texts ready in UTF-16.
+class BareList : public BarePopup {
+public:
+    explicit BareList(HWND model)
+        : BarePopup(model, WC_LISTVIEWW,
+                    (GetWindowLongW(model, GWL_STYLE) &
+                     (LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER)) |
+                        LVS_OWNERDATA)
+    {
+        const LRESULT extended = SendMessageW(model, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+        SendMessageW(control_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+        SendMessageW(control_, LVM_SETBKCOLOR, 0, SendMessageW(model, LVM_GETBKCOLOR, 0, 0));
+        SendMessageW(control_, LVM_SETTEXTCOLOR, 0, SendMessageW(model, LVM_GETTEXTCOLOR, 0, 0));
+        SendMessageW(control_, LVM_SETTEXTBKCOLOR, 0, SendMessageW(model, LVM_GETTEXTBKCOLOR, 0, 0));
+        for (int column = 0;; ++column) {
+            wchar_t title[64] = {};
+            LVCOLUMNW info{
+                .mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, .pszText = title, .cchTextMax = 64};
+            if (!SendMessageW(model, LVM_GETCOLUMNW, column, LPARAM(&info)))
+                break;
+            info.iSubItem = column;
+            SendMessageW(control_, LVM_INSERTCOLUMNW, column, LPARAM(&info));
+        }
+    }
+
+    // The cells of these pieces' rows (the first ones; rows below repeat them).
+    void SetCells(const std::vector<std::string_view>& pieces)
+    {
+        cells_.clear();
+        for (std::size_t i = 0; i < pieces.size() && i < 100; ++i) {
+            const TutorialCells cells = ReadTutorialCells(pieces[i]);
+            cells_.push_back(
+                {std::to_wstring(i + 1), jv::Widen(cells.name), jv::Widen(cells.source), jv::Widen(cells.code)});
+        }
+    }
+
+    // From `from` rows, shown, to `to` rows and repainted.
+    Figures Refill(int rounds, std::size_t from, std::size_t to)
+    {
+        Show(true);
+        std::vector<double> samples;
+        for (int r = 0; r < rounds; ++r) {
+            SendMessageW(control_, LVM_SETITEMCOUNT, from, 0);
+            UpdateWindow(control_);
+            const auto start = Clock::now();
+            SendMessageW(control_, LVM_SETITEMCOUNT, to, LVSICF_NOSCROLL);
+            UpdateWindow(control_);
+            samples.push_back(Since(start));
+        }
+        Show(false);
+        return Summarise(samples);
+    }
+
+private:
+    bool Notify(NMHDR& header) override
+    {
+        if (header.hwndFrom != control_ || header.code != LVN_GETDISPINFOW)
+            return false;
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            item.pszText[0] = L'\0';
+            if (!cells_.empty() && item.iSubItem >= 0 && item.iSubItem < 4)
+                item.pszText = cells_[std::size_t(item.iItem) % cells_.size()][std::size_t(item.iSubItem)].data();
+        }
+        return true;
+    }
+
+    std::vector<std::array<std::wstring, 4>> cells_;
+};
+
+struct TreeLevel {
+    int depth;
+    std::wstring text;
+    int image;
+    bool expanded;
+};
+
+// The program's tree, node by node in order.
+std::vector<TreeLevel> TreeLevels(HWND tree)
+{
+    std::vector<TreeLevel> levels;
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+        for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+            wchar_t text[260] = {};
+            TVITEMW info{.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE,
+                         .hItem = item,
+                         .stateMask = TVIS_EXPANDED,
+                         .pszText = text,
+                         .cchTextMax = 260};
+            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&info));
+            levels.push_back({depth, text, info.iImage, (info.state & TVIS_EXPANDED) != 0});
+            walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item))), depth + 1);
+        }
+    };
+    walk(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    return levels;
+}
+
+// The tree yardstick: a bare tree view with the program's styles, font and images, emptied and
+// given the same nodes with its drawing off (the usual way to fill a tree), then painted.
+class BareTree : public BarePopup {
+public:
+    explicit BareTree(HWND model) : BarePopup(model, WC_TREEVIEWW, GetWindowLongW(model, GWL_STYLE) & 0xFFFF)
+    {
+        SendMessageW(control_, TVM_SETIMAGELIST, TVSIL_NORMAL, SendMessageW(model, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    }
+    Figures Build(int rounds, const std::vector<TreeLevel>& levels)
+    {
+        Show(true);
+        const Figures figures = Time(rounds, [&] {
+            SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+            SendMessageW(control_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+            std::vector<HTREEITEM> parents;
+            for (const TreeLevel& level : levels) {
+                parents.resize(std::size_t(level.depth));
+                TVINSERTSTRUCTW insert{};
+                insert.hParent = parents.empty() ? TVI_ROOT : parents.back();
+                insert.hInsertAfter = TVI_LAST;
+                insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+                insert.item.pszText = const_cast<wchar_t*>(level.text.c_str());
+                insert.item.iImage = insert.item.iSelectedImage = level.image;
+                insert.item.state = level.expanded ? TVIS_EXPANDED : 0;
+                insert.item.stateMask = TVIS_EXPANDED;
+                parents.push_back(HTREEITEM(SendMessageW(control_, TVM_INSERTITEMW, 0, LPARAM(&insert))));
+            }
+            SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(control_, nullptr, TRUE);
+            UpdateWindow(control_);
+        });
+        Show(false);
+        return figures;
+    }
+};
 
 class Harness {
 public:
@@ -166,10 +362,12 @@ public:
         Print("\nPress of PS教程 until the tree is built (download on the worker, text replaced and tree\n"
               "rebuilt on the UI thread); for comparison the download alone, the rebuild alone (with\n"
               "the tree's repaint) and the same rebuild with the tree's drawing off (WM_SETREDRAW).\n");
-        Print("%8s %6s %7s %6s | %16s | %16s | %16s | %16s\n", "entries", "cats", "MB", "nodes", "press->tree",
-              "HttpGet alone", "rebuild alone", "redraw off");
-        Print("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s\n", "", "", "", "", "best", "median", "best",
-              "median", "best", "median", "best", "median");
+        Print("Yardstick: the download alone plus a bare tree view given the same nodes (texts and\n"
+              "levels) and painted; ratio = press->tree / yardstick, best against best.\n");
+        Print("%8s %6s %7s %6s | %16s | %16s | %16s | %16s | %16s | %9s | %5s\n", "entries", "cats", "MB", "nodes",
+              "press->tree", "HttpGet alone", "rebuild alone", "redraw off", "bare tree", "yardstick", "ratio");
+        Print("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %9s | %5s\n", "", "", "", "", "best",
+              "median", "best", "median", "best", "median", "best", "median", "best", "median", "best", "");
         for (const Catalog& catalog : catalogs) {
             Serve(catalog);
             app::CatalogText = catalog.text;
@@ -196,9 +394,13 @@ public:
                 InvalidateRect(tree_, nullptr, TRUE);
                 UpdateWindow(tree_);
             });
-            Print("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f%s\n", catalog.entries,
-                  catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best, press.median, download.best,
-                  download.median, rebuild.best, rebuild.median, quiet.best, quiet.median,
+            const Figures bare = BareTree(tree_).Build(rounds_, TreeLevels(tree_));
+            const double yardstick = download.best + bare.best;
+            Print("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %9.2f | "
+                  "%5.2f%s\n",
+                  catalog.entries, catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best, press.median,
+                  download.best, download.median, rebuild.best, rebuild.median, quiet.best, quiet.median, bare.best,
+                  bare.median, yardstick, yardstick > 0 ? press.best / yardstick : -1.0,
                   received == catalog.text.size() ? "" : "  (download incomplete)");
         }
     }
@@ -237,10 +439,9 @@ public:
         }
     }
 
-    // One keystroke's search on each engine, with its parts alone: the engine's own run over the
-    // catalog already in UTF-16 (the component's "Execute", or the built-in engine's compile and
-    // run), the whole extraction (BatchTextBetween), the matching rows from the sections, and the
-    // list's refill.
+    // One keystroke's search on each engine until the list is repainted, beside the parts and the
+    // yardsticks. The keyword alternates with another each round, so every timed keystroke changes
+    // the box and its rows (all of them, from none to every entry or back).
     void SearchTable(const std::vector<Catalog>& catalogs)
     {
         struct Keyword {
@@ -257,19 +458,22 @@ public:
         const Engine engines[] = {{"VBScript.RegExp", L"VBScript.RegExp"}, {"built-in", L"Jorvane.NoSuchRegExp"}};
 
         Print("\nOne keystroke's search: SetWindowText on the search box until the list is refilled (the\n"
-              "handler runs inside the call), on the system's VBScript.RegExp and on the built-in engine that\n"
-              "stands in where it is missing. Parts, each alone: engine = the component's Execute, or the\n"
-              "built-in engine's compile and run, over the catalog already in UTF-16; own = keystroke - engine,\n"
-              "the program's share; extract = BatchTextBetween; pieces = the matching entry pieces of the\n"
-              "sections; fill = the list emptied and refilled with their rows; repaint = the list's repaint\n"
-              "afterwards (median). Floor: one memchr pass over the catalog for the keyword. Parts are the\n"
-              "best of their rounds, which stands up best to a busy machine; own compares the best keystroke\n"
-              "with the best engine run. The empty catalog shows what a keystroke costs with nothing to\n"
-              "search: the edit box's own handling of the new text, reading it back, the component's\n"
-              "creation and the list's update.\n");
+              "handler runs inside the call) = key; the same and the list's repaint after it = painted;\n"
+              "the first keystroke after the catalog text changed, repaint included = first (it takes the\n"
+              "sections out of the catalog: once per catalog). On the system's VBScript.RegExp and on the\n"
+              "built-in engine that stands in where it is missing. Parts, each alone: engine = the\n"
+              "component's Execute, or the built-in engine's compile and run, over the catalog already in\n"
+              "UTF-16; extract = BatchTextBetween (now once per catalog); pieces = the matching entry\n"
+              "pieces of the sections (the straightforward way). Yardsticks: floor = one memchr pass over\n"
+              "the catalog for the keyword; list = a bare owner-data report list of the same columns, set\n"
+              "to the same row count (from the other keyword's) and repainted. ratio = painted / (floor +\n"
+              "list), best against best. The empty catalog shows what a keystroke costs with nothing to\n"
+              "search: the edit box's own handling of the new text, reading it back and the list's update.\n");
         main_->SelectPage(app::main_controls::kPages, 2);  // the list's page, so refills are drawn
-        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s %6s %6s | %7s | %6s\n", "entries", "MB", "keyword",
-              "engine", "rows", "best", "median", "engine", "own", "extract", "pieces", "fill", "repaint", "floor");
+        BareList bare(list_);
+        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s | %7s %7s %6s | %6s %7s | %5s\n", "entries", "MB",
+              "keyword", "engine", "rows", "key", "median", "painted", "median", "first", "engine", "extract", "pieces",
+              "floor", "list", "ratio");
         for (const Catalog& catalog : catalogs) {
             app::CatalogText = catalog.text;
             const std::wstring wide = jv::Widen(catalog.text);
@@ -285,34 +489,54 @@ public:
                         Time(rounds_, [&] { BatchTextBetween(app::CatalogText, ">", "<", sections); });
                     std::vector<std::string_view> pieces;
                     const Figures search = Time(rounds_, [&] { pieces = SearchEntryPieces(sections, needle); });
-                    const Figures fill = Refill(pieces);
 
-                    std::vector<double> keystrokes, repaints;
+                    const wchar_t* other = keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE";
+                    // The first keystroke after the catalog text changed: the same text with spaces
+                    // after its last line (so the same rows), other than the text searched before,
+                    // makes the search take the sections out again.
+                    std::vector<double> firsts;
+                    for (int r = 0; r < rounds_; ++r) {
+                        SetWindowTextW(box_, other);
+                        UpdateWindow(list_);
+                        app::CatalogText = catalog.text + (r % 2 ? " " : "  ");
+                        const auto start = Clock::now();
+                        SetWindowTextW(box_, keyword.typed.c_str());
+                        UpdateWindow(list_);
+                        firsts.push_back(Since(start));
+                    }
+                    app::CatalogText = catalog.text;
+
+                    std::vector<double> keystrokes, painted;
                     int shown = -1;
                     bool allRight = true;
-                    for (int r = 0; r < rounds_; ++r) {
-                        // Another text first, so every timed call changes the box and its rows.
-                        SetWindowTextW(box_, keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE");
+                    for (int r = 0; r < 2 * rounds_; ++r) {
+                        SetWindowTextW(box_, other);
                         UpdateWindow(list_);
                         const auto start = Clock::now();
                         SetWindowTextW(box_, keyword.typed.c_str());
-                        keystrokes.push_back(Since(start));
+                        const double key = Since(start);
+                        UpdateWindow(list_);
+                        (r % 2 ? painted.push_back(Since(start)) : keystrokes.push_back(key));
                         shown = ui::RowCount(list_);
                         allRight = allRight && shown == (keyword.everyEntry ? catalog.entries : 0) &&
                                    shown == static_cast<int>(pieces.size());
-                        const auto paintStart = Clock::now();
-                        UpdateWindow(list_);
-                        repaints.push_back(Since(paintStart));
                     }
                     const Figures keystroke = Summarise(keystrokes);
-                    Print(
-                        "%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %6.2f %6.2f | %7.2f | %6.3f%s\n",
-                        catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
-                        keystroke.best, keystroke.median, engineAlone[e].best, keystroke.best - engineAlone[e].best,
-                        extract.best, search.best, fill.best, Summarise(repaints).median, floor.best,
-                        allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
-                            ? ""
-                            : "  (wrong row count)");
+                    const Figures repainted = Summarise(painted);
+                    if (!pieces.empty())
+                        bare.SetCells(pieces);
+                    const Figures list =
+                        bare.Refill(rounds_, keyword.everyEntry ? 0 : catalog.entries, std::size_t(shown));
+                    const double yardstick = floor.best + list.best;
+                    Print("%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f | %7.2f %7.2f %6.2f | "
+                          "%6.3f %7.2f | %5.2f%s\n",
+                          catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
+                          keystroke.best, keystroke.median, repainted.best, repainted.median, Summarise(firsts).best,
+                          engineAlone[e].best, extract.best, search.best, floor.best, list.best,
+                          yardstick > 0 ? repainted.best / yardstick : -1.0,
+                          allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
+                              ? ""
+                              : "  (wrong row count)");
                 }
             }
         }
@@ -327,7 +551,7 @@ public:
         const automation::Variant subject = automation::Variant::Text(text);
         std::vector<double> samples;
         for (int r = 0; r < rounds_; ++r) {
-            const automation::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
+            const jv::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
             if (!regex)
                 return {-1, -1};
             automation::Member ignoreCase{L"IgnoreCase"}, multiline{L"Multiline"}, global{L"Global"},
@@ -353,21 +577,6 @@ public:
             if (pattern)
                 pattern->Execute(units);
         });
-    }
-
-    // The list emptied and refilled with the rows of these entry pieces, as the search does, after
-    // it held the same rows.
-    Figures Refill(const std::vector<std::string_view>& pieces)
-    {
-        const auto fill = [&] {
-            ui::ReportRows list(list_);
-            list.Clear();
-            int number = 0;
-            for (const std::string_view piece : pieces)
-                app::AppendTutorialRow(list, ++number, piece);
-        };
-        fill();
-        return Time(rounds_, fill);
     }
 
     static std::size_t Occurrences(std::string_view text, std::string_view needle)

@@ -113,14 +113,14 @@ void MeasureLookup()
 {
     CoInitialize(nullptr);
     {
-        automation::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
+        jv::ComPtr<IDispatch> regex = automation::CreateObject(L"VBScript.RegExp");
         automation::Member pattern{L"Pattern"}, global{L"Global"}, execute{L"Execute"};
         automation::PutProperty(regex.Get(), pattern, automation::Variant::Text("a"));
         automation::PutProperty(regex.Get(), global, automation::Variant::Bool(true));
         automation::Variant result;
         const automation::Variant subject = automation::Variant::Text(std::string(1000, 'a'));
         automation::CallMethod(regex.Get(), execute, &result, {&subject});
-        const automation::ComPtr<IDispatch> matches = automation::VariantToObject(result.Get());
+        const jv::ComPtr<IDispatch> matches = automation::VariantToObject(result.Get());
         constexpr int kCalls = 100000;
         const double lookups = Best(3, [&] {
             for (int i = 0; i < kCalls; ++i) {

@@ -81,7 +81,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         return 1;
     if (view == "contrast") {
         // What the system does when high contrast is switched on.
-        ui::ReplaceContrastQueries(&On, &HighContrastBlack);
+        ui::highContrastQuery = &On;
+        ui::systemColourQuery = &HighContrastBlack;
         SendMessageW(main->Window(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
     }
     if (view == "tutorials" || view == "contrast") {

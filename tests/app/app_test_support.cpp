@@ -104,18 +104,14 @@ std::vector<COLORREF> Snapshot(HWND window)
 }
 
 ShellRecorder::ShellRecorder()
+    : openUrl_(app::openUrlImpl, &RecordUrl), messageBox_(app::messageBoxImpl, &RecordMessage),
+      endProgram_(app::endProgramImpl, &RecordEnd)
 {
     recorder = this;
-    app::openUrlImpl = &RecordUrl;
-    app::messageBoxImpl = &RecordMessage;
-    app::endProgramImpl = &RecordEnd;
 }
 
 ShellRecorder::~ShellRecorder()
 {
-    app::openUrlImpl = &app::SystemOpenUrl;
-    app::messageBoxImpl = &app::SystemMessageBox;
-    app::endProgramImpl = &app::SystemEndProgram;
     recorder = nullptr;
 }
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_services.h"
 #include "tests/support/child_process.h"
 #include "tests/support/message_pump.h"
 #include "text/code_page.h"
 #include "ui/custom_control.h"
 #include "ui/form.h"
 #include "ui/window_text.h"
+#include "win/replace.h"
 
 namespace apptest {
 
@@ -49,6 +51,11 @@ public:
     };
     std::vector<Message> messages;
     std::vector<int> endCodes;
+
+private:
+    jv::Replace<app::OpenUrlFunction> openUrl_;
+    jv::Replace<app::MessageBoxFunction> messageBox_;
+    jv::Replace<app::EndProgramFunction> endProgram_;
 };
 
 // Runs action from inside whatever message loop is running after delay milliseconds.

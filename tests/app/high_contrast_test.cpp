@@ -84,7 +84,6 @@ class HighContrast : public testsupport::FormsTest {
 protected:
     void SetUp() override
     {
-        ui::ReplaceContrastQueries(&AskHighContrast, &Scheme);
         main = app::LoadMainWindow();
         ASSERT_NE(main, nullptr);
         Pump(50);
@@ -92,10 +91,11 @@ protected:
     void TearDown() override
     {
         SwitchHighContrast(false);
-        ui::ReplaceContrastQueries(nullptr, nullptr);
         FormsTest::TearDown();
     }
     apptest::ShellRecorder shell;
+    jv::Replace<ui::HighContrastQuery> highContrast{ui::highContrastQuery, &AskHighContrast};
+    jv::Replace<ui::SystemColourQuery> scheme{ui::systemColourQuery, &Scheme};
     ui::Form* main = nullptr;
 };
 

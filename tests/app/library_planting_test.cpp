@@ -38,6 +38,7 @@ using apptest::IsDialog;
 using apptest::IsForm;
 using apptest::VisibleChildren;
 using apptest::WaitFor;
+using apptest::WaitForCatalog;
 
 std::wstring Widen(const char* text)
 {
@@ -197,14 +198,8 @@ TEST_F(LibraryPlanting, NoPlantedLibraryIsLoadedFromStartToPlayer)
 
     // The category tree fills; the first category whose selection fills the list is chosen.
     HWND tree = nullptr, list = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        auto trees = VisibleChildren(main, WC_TREEVIEWW);
-        auto lists = VisibleChildren(main, WC_LISTVIEWW);
-        tree = trees.empty() ? nullptr : trees[0];
-        list = lists.empty() ? nullptr : lists[0];
-        return tree && list && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0;
-    })) << "the catalog never arrived (server on port 80: "
-        << (server.Listening() ? "this test's" : "another") << ")";
+    ASSERT_TRUE(WaitForCatalog(main, tree, list))
+        << "the catalog never arrived (server on port 80: " << (server.Listening() ? "this test's" : "another") << ")";
     std::vector<HTREEITEM> nodes;
     std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
         for (; item; item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {

@@ -14,11 +14,11 @@
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/web_server.h"
-#include "tests/support/forms_test.h"
-#include "text/code_page.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/forms_test.h"
 #include "tests/support/message_pump.h"
+#include "text/code_page.h"
 #include "ui/runtime.h"
 
 namespace {
@@ -91,11 +91,7 @@ void AnswerBox(Box& box, int answer, int tries = 60)
 
 class MessageBoxes : public testsupport::FormsTest {
 protected:
-    void SetUp() override
-    {
-        app::webServerHost = server.Host();
-        app::messageBoxImpl = &app::SystemMessageBox;  // the recorder keeps the URLs only
-    }
+    void SetUp() override { app::webServerHost = server.Host(); }
     void TearDown() override
     {
         FormsTest::TearDown();
@@ -114,6 +110,8 @@ protected:
 
     TestHttpServer server;
     apptest::ShellRecorder shell;
+    // The recorder keeps the URLs only: the boxes are the system's.
+    jv::Replace<app::MessageBoxFunction> systemBoxes{app::messageBoxImpl, &app::SystemMessageBox};
 };
 
 TEST_F(MessageBoxes, ComingSoonNotice)

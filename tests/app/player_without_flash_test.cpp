@@ -190,16 +190,10 @@ TEST_F(PlayerWithoutFlash, WithTheControlNothingOfItAppears)
     ASSERT_HRESULT_SUCCEEDED(FakeFlash::Get().Unregister());
 }
 
-// The encoding itself, on bytes as they stand: code page 936 to UTF-8, then every byte outside
-// A-Z a-z 0-9 - _ . ~ as %XX.
 TEST(WebPlayerLink, EncodesTheAddressAsUtf8)
 {
     EXPECT_EQ(app::WebPlayerLink("http://h/player/", ""), "http://h/player/?movie=");
     EXPECT_EQ(app::WebPlayerLink("http://h/player/", "a/教~"), "http://h/player/?movie=a%2F%E6%95%99~");
-    // A lead byte whose next byte cannot end it, and one at the very end: one replacement
-    // character each, and the space after the first is read on its own.
-    EXPECT_EQ(app::Utf8FromText("\x81 x\xFE"), "\xEF\xBF\xBD x\xEF\xBF\xBD");
-    EXPECT_EQ(app::PercentEncode("\xEF\xBF\xBD x\x01\xFF"), "%EF%BF%BD%20x%01%FF");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using apptest::IsForm;
 using apptest::Process;
 using apptest::VisibleChildren;
 using apptest::WaitFor;
+using apptest::WaitForCatalog;
 
 // A catalog with one category of one tutorial and its play address.
 const char kCatalog[] = "公告[*新手*|工具|*]\r\n"
@@ -254,14 +255,8 @@ TEST_F(PointerWalk, EveryWindowLivesThroughThePointerAndShowsItsHoverLooks)
     ASSERT_NE(tutorials, nullptr);
     ClickAt(tutorials);
     HWND tree = nullptr, list = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        auto trees = VisibleChildren(main, WC_TREEVIEWW);
-        auto lists = VisibleChildren(main, WC_LISTVIEWW);
-        tree = trees.empty() ? nullptr : trees[0];
-        list = lists.empty() ? nullptr : lists[0];
-        return tree && list && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 1;
-    })) << "the catalog never arrived (server on port 80: "
-        << (server.Listening() ? "this test's" : "another") << ")";
+    ASSERT_TRUE(WaitForCatalog(main, tree, list, 1))
+        << "the catalog never arrived (server on port 80: " << (server.Listening() ? "this test's" : "another") << ")";
     // The category, so the list holds a row under the pointer.
     HTREEITEM root = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     HTREEITEM category = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(root)));

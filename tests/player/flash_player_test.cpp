@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -76,7 +77,7 @@ std::string Shown(const std::string& value)
 {
     return "text " + value;
 }
-std::string Shown(const automation::ComPtr<IDispatch>& value)
+std::string Shown(const ComPtr<IDispatch>& value)
 {
     return value ? "object" : "no object";
 }
@@ -96,9 +97,9 @@ std::string EmptyLike(const std::string& shown)
     return shown.empty() ? "" : "no object";
 }
 
-automation::ComPtr<IDispatch> ControlDispatch(FlashPlayer& player)
+ComPtr<IDispatch> ControlDispatch(FlashPlayer& player)
 {
-    automation::ComPtr<IDispatch> dispatch;
+    ComPtr<IDispatch> dispatch;
     player.AutomationObject()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Receive()));
     return dispatch;
 }
@@ -528,6 +529,82 @@ TEST_F(FlashPlayerTest, EventsBoundThroughThePlayerReachTheCallback)
     player->BindOnProgress(reinterpret_cast<const void*>(&Callback::Progress), 6);
     fake->Fire(kDispidProgress, &params, nullptr);
     EXPECT_EQ(received, (std::vector<int>{6, 64}));
+    fake->Release();
+}
+
+// Each of the other three events, bound through its own member, reaches its callback with the
+// user value and the event's arguments (texts as code page 936).
+TEST_F(FlashPlayerTest, EveryEventKindBindsThroughItsOwnMember)
+{
+    static std::string received;
+    struct Callback {
+        static void WINAPI State(std::uintptr_t user, int state)
+        {
+            received = std::to_string(user) + " " + std::to_string(state);
+        }
+        static void WINAPI Command(std::uintptr_t user, const char* command, const char* arguments)
+        {
+            received = std::to_string(user) + " " + command + " " + arguments;
+        }
+        static void WINAPI Call(std::uintptr_t user, const char* request)
+        {
+            received = std::to_string(user) + " " + request;
+        }
+    };
+    ASSERT_NE(CreateAsThePlayerWindowDoes(), nullptr);
+    fake::IFakeFlash* fake = AsFake(player->AutomationObject());
+    ASSERT_NE(fake, nullptr);
+    using Bind = void (FlashPlayer::*)(const void*, std::optional<std::uintptr_t>);
+    const struct {
+        Bind bind;
+        const void* callback;
+        long dispid;
+        std::vector<const wchar_t*> texts;  // the arguments, first to last; none: one number, 4
+        const char* expected;
+    } cases[] = {
+        {&FlashPlayer::BindOnReadyStateChange,
+         reinterpret_cast<const void*>(&Callback::State),
+         kDispidReadyStateChange,
+         {},
+         "7 4"},
+        {&FlashPlayer::BindFSCommand,
+         reinterpret_cast<const void*>(&Callback::Command),
+         kDispidFsCommand,
+         {L"quit", L"\u6559"},
+         "7 quit 教"},
+        {&FlashPlayer::BindFlashCall,
+         reinterpret_cast<const void*>(&Callback::Call),
+         kDispidFlashCall,
+         {L"<invoke name=\"f\"/>"},
+         "7 <invoke name=\"f\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<VARIANT> arguments(std::max<std::size_t>(c.texts.size(), 1));
+        for (VARIANT& argument : arguments)
+            VariantInit(&argument);
+        if (c.texts.empty()) {
+            V_VT(&arguments[0]) = VT_I4;
+            V_I4(&arguments[0]) = 4;
+        }
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {  // rgvarg lists the arguments last first
+            VARIANT& argument = arguments[c.texts.size() - 1 - i];
+            V_VT(&argument) = VT_BSTR;
+            V_BSTR(&argument) = SysAllocString(c.texts[i]);
+        }
+        DISPPARAMS params = {arguments.data(), nullptr, UINT(arguments.size()), 0};
+        received.clear();
+        (player.get()->*c.bind)(c.callback, 7);
+        fake->Fire(c.dispid, &params, nullptr);
+        EXPECT_EQ(received, c.expected);
+        // A callback of nullptr unbinds.
+        received.clear();
+        (player.get()->*c.bind)(nullptr, 7);
+        fake->Fire(c.dispid, &params, nullptr);
+        EXPECT_EQ(received, "");
+        for (VARIANT& argument : arguments)
+            VariantClear(&argument);
+    }
     fake->Release();
 }
 

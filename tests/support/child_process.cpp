@@ -1,5 +1,7 @@
 #include "tests/support/child_process.h"
 
+#include <commctrl.h>
+
 namespace apptest {
 
 std::wstring WindowsPath(const char* unixPath)
@@ -94,6 +96,17 @@ std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* cls)
     ChildSearch search{cls, {}};
     EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool WaitForCatalog(HWND window, HWND& tree, HWND& list, LRESULT nodes)
+{
+    return WaitFor([&] {
+        const auto trees = VisibleChildren(window, WC_TREEVIEWW);
+        const auto lists = VisibleChildren(window, WC_LISTVIEWW);
+        tree = trees.empty() ? nullptr : trees[0];
+        list = lists.empty() ? nullptr : lists[0];
+        return tree && list && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > nodes;
+    });
 }
 
 bool HaveXdotool()

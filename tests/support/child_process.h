@@ -26,6 +26,9 @@ bool IsForm(HWND window);
 bool IsDialog(HWND window);
 // The visible descendants of a window of one class.
 std::vector<HWND> VisibleChildren(HWND parent, const wchar_t* cls);
+// Waits until the window shows a category tree of more than `nodes` nodes beside a tutorial list,
+// and gives both; false when the catalog never arrives.
+bool WaitForCatalog(HWND window, HWND& tree, HWND& list, LRESULT nodes = 0);
 
 // Real input on the X display Wine draws on, through the Unix program xdotool: whether it is
 // installed, and running it with arguments ("key Tab", "mousemove 10 20"). Wine starts a Unix

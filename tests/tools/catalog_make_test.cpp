@@ -10,8 +10,12 @@
 #include <random>
 
 #include "catalog/catalog_reader.h"
+#include "text/utf8.h"
 #include "tools/catalog_check/catalog_report.h"
-#include "tools/common/gbk_codec.h"
+
+using namespace catalogcheck;
+
+using namespace catalogmake;
 
 namespace {
 
@@ -20,7 +24,7 @@ constexpr std::string_view kHeader = "group,category,code,name,source,address\n"
 // Test texts are written as narrow literals, that is code page 936; spreadsheets export UTF-8.
 std::string U(std::string_view text)
 {
-    return gbk::ToUtf8(text).text;
+    return jv::gbk::ToUtf8(text).text;
 }
 
 MadeCatalog Make(const std::string& utf8)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace catalogmake;
+
 namespace {
 
 // Records written as "a|b|c" per record, each field followed by @line when it starts on another

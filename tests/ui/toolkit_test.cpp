@@ -19,6 +19,7 @@
 #include "ui/report_rows.h"
 #include "ui/runtime.h"
 #include "ui/tree_nodes.h"
+#include "win/replace.h"
 
 namespace {
 
@@ -427,17 +428,18 @@ HRESULT WINAPI MonitorAt144(HMONITOR, int, UINT* x, UINT* y)
 // takes its monitor's; where it cannot tell that either (Windows 7), the system's.
 TEST_F(Toolkit, WithoutAPerWindowDpiAWindowTakesItsMonitors)
 {
-    const ui::NewerSystemFunctions system = ui::SystemFunctions();
+    ui::NewerSystemFunctions& system = ui::SystemFunctions();
     struct Case {
         decltype(system.getDpiForWindow) forWindow;
         decltype(system.getDpiForMonitor) forMonitor;
         int dpi;
     };
     for (Case c : {Case{nullptr, &MonitorAt144, 144}, Case{&NoDpi, &MonitorAt144, 144}, Case{nullptr, nullptr, 96}}) {
-        ui::SystemFunctions().getDpiForWindow = c.forWindow;
-        ui::SystemFunctions().getDpiForMonitor = c.forMonitor;
-        ui::Form* form = ui::Form::Load(Sample(), {});
-        ui::SystemFunctions() = system;
+        ui::Form* form = [&] {
+            jv::Replace forWindow(system.getDpiForWindow, c.forWindow);
+            jv::Replace forMonitor(system.getDpiForMonitor, c.forMonitor);
+            return ui::Form::Load(Sample(), {});
+        }();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Dpi(), c.dpi);
         RECT window;

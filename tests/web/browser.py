@@ -25,7 +25,7 @@ def chromium_path():
 
 
 class Browser:
-    def __init__(self, width=1000, height=600, deadline=60.0):
+    def __init__(self, width=1000, height=600, deadline=60.0, args=(), cache=False):
         self.deadline = time.monotonic() + deadline
         self.profile = tempfile.mkdtemp(prefix="jv-chromium-")
         to_browser_r, self.to_browser = os.pipe()
@@ -43,7 +43,7 @@ class Browser:
                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-features=Translate,MediaRouter",
-                "--proxy-server=direct://", "--proxy-bypass-list=*", "about:blank"]
+                "--proxy-server=direct://", "--proxy-bypass-list=*"] + list(args) + ["about:blank"]
         self.process = subprocess.Popen(args, preexec_fn=wire, pass_fds=(3, 4),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -59,7 +59,7 @@ class Browser:
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Network", "Runtime"):
             self.call(domain + ".enable")
-        self.call("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.call("Network.setCacheDisabled", {"cacheDisabled": not cache})
         # The page's viewport exactly, whatever the headless window's frame takes.
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
@@ -126,6 +126,20 @@ class Browser:
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
         return result.get("result", {}).get("value")
+
+    def click(self, x, y):
+        """A real left click at a point of the page, in CSS pixels: it counts as the user's."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def press(self, key, code, key_code, text=""):
+        """A real key press (down and up) on the focused element; text is what the key types."""
+        for kind in ("keyDown", "keyUp"):
+            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code}
+            if kind == "keyDown" and text:
+                event["text"] = text
+            self.call("Input.dispatchKeyEvent", event)
 
     def pixel(self, x, y):
         """The colour (0xRRGGBB) shown at a point of the page, in CSS pixels."""

@@ -4,6 +4,8 @@
 Each browser run has a deadline and is tried once more when the browser hangs or times out.
 usage: player_test.py [unittest arguments, e.g. PlayTest]
 """
+import gzip
+import http.server
 import os
 import sys
 import tempfile
@@ -11,6 +13,11 @@ import threading
 import time
 import unittest
 import re
+import shutil
+import socket
+import ssl
+import struct
+import subprocess
 import urllib.parse
 import zipfile
 
@@ -21,7 +28,8 @@ sys.path[:0] = [HERE, os.path.join(ROOT, "demo"),
 import demo_server  # noqa: E402
 import make_movies  # noqa: E402
 import make_web_player  # noqa: E402
-from browser import Browser, chromium_path, run_with_retry  # noqa: E402
+import ffmpeg_movies  # noqa: E402
+from browser import Browser, BrowserTimeout, chromium_path, run_with_retry  # noqa: E402
 from swf_writer import Movie, Rect  # noqa: E402
 
 GREY = 0x424242
@@ -37,10 +45,26 @@ def test_movie():
     return movie
 
 
+def with_event_sound(swf):
+    """An uncompressed movie with a short silent sound it starts on its first frame: a sound that
+    the frames do not wait for."""
+    rect = (5 + 4 * (swf[8] >> 3) + 7) // 8
+    at = 8 + rect + 4
+    while struct.unpack_from("<H", swf, at)[0] >> 6 in (69, 9):  # after FileAttributes and the background
+        at += 2 + (struct.unpack_from("<H", swf, at)[0] & 0x3F)
+    samples = 1100  # 0.1 s of 16-bit mono at 11 kHz, uncompressed
+    define = struct.pack("<HBI", 900, (3 << 4) | (1 << 2) | (1 << 1), samples) + bytes(2 * samples)
+    tags = (struct.pack("<HI", (14 << 6) | 0x3F, len(define)) + define +
+            struct.pack("<H", (15 << 6) | 3) + struct.pack("<HB", 900, 0))
+    out = bytearray(swf[:at] + tags + swf[at:])
+    out[4:8] = struct.pack("<I", len(out))
+    return bytes(out)
+
+
 class Server:
     """A demo server in this process: its own movies folder and page, every request recorded."""
 
-    def __init__(self, hosts=None, cors=True):
+    def __init__(self, hosts=None, cors=True, tls=None):
         self.movies = tempfile.mkdtemp(prefix="jv-movies-")
         for name, compressed in (("plain.swf", False), ("packed.swf", True)):
             with open(os.path.join(self.movies, name), "wb") as f:
@@ -50,16 +74,22 @@ class Server:
             player = tempfile.mkdtemp(prefix="jv-page-")
             os.rmdir(player)
             make_web_player.stage_player(player, os.path.join(ROOT, "web", "player"),
-                                         demo_server.DEFAULT_RUFFLE, hosts)
+                                         demo_server.DEFAULT_RUFFLE, hosts, compress=False)
             player_ruffle = os.path.join(player, "ruffle")
         else:
             player_ruffle = demo_server.DEFAULT_RUFFLE
+        self.ruffle = player_ruffle
         self.requests = []
         routes = demo_server.Routes(os.path.join(ROOT, "demo"), movies=self.movies,
                                     ruffle=player_ruffle, player=player, cors=cors)
         self.server = demo_server.make_server(routes, 0, self.requests)
         self.port = self.server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
+        if tls:  # (certificate, key): the same over https
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            self.origin = "https://127.0.0.1:%d" % self.port
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def page(self, movie=None):
@@ -79,7 +109,7 @@ def wait_for_message(browser):
         "the page's message")
 
 
-def wait_for_colour(browser, x, y, colour, timeout=20.0):
+def wait_for_colour(browser, x, y, colour, timeout=60.0):
     return browser.wait_for(lambda: browser.pixel(x, y) == colour, "0x%06X at %d,%d" % (colour, x, y), timeout)
 
 
@@ -105,7 +135,7 @@ class BrowserCase(unittest.TestCase):
             return round(x * scale), round(top + y * scale)
 
         def run():
-            with Browser(*size) as browser:
+            with Browser(*size, deadline=120) as browser:
                 browser.open(server.page(movie_url))
                 wait_for_colour(browser, *inside(250, 200), FIRST)
                 first_frame = time.monotonic() - browser.opened
@@ -213,6 +243,342 @@ class LoadErrorTest(BrowserCase):
             with_header.stop()
 
 
+
+needs_ffmpeg = unittest.skipUnless(ffmpeg_movies.ffmpeg_path(), "ffmpeg is not installed (scripts/setup.sh installs it)")
+ALLOW_SOUND = ["--autoplay-policy=no-user-gesture-required"]
+BOX_X, BOX_Y = 300, 200  # inside the box of the ffmpeg movies, clear of the sound button
+
+
+def near_colour(browser, colour):
+    return ffmpeg_movies.near(browser.pixel(BOX_X, BOX_Y), colour)
+
+
+def sound_button(browser):
+    """The sound button's label and centre while it shows, else None."""
+    return browser.evaluate("(function(){var b=document.getElementById('sound'); if (b.hidden) return null;"
+                            "var r=b.getBoundingClientRect(); return [b.getAttribute('aria-label'),"
+                            "r.x+r.width/2, r.y+r.height/2, document.activeElement===b]})()")
+
+
+def audio_states(browser):
+    return [e["params"]["context"]["contextState"] for e in browser.events
+            if e.get("method") in ("WebAudio.contextCreated", "WebAudio.contextChanged")]
+
+
+@needs_browser
+@needs_ffmpeg
+class MovieCase(BrowserCase):
+    """Movies of video in SWF made by ffmpeg, in the class's demo server."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        folder = cls.site.movies
+        for codec in ("screen", "h263"):
+            for sound in (False, True):
+                ffmpeg_movies.make(os.path.join(folder, "%s%s.swf" % (codec, "-mp3" if sound else "")), codec, sound)
+        ffmpeg_movies.make(os.path.join(folder, "large.swf"), "screen", True, seconds=4, noise=True)
+        with open(os.path.join(folder, "plain.swf"), "rb") as f:
+            event = with_event_sound(f.read())
+        with open(os.path.join(folder, "event.swf"), "wb") as f:
+            f.write(event)
+
+    def movie(self, name):
+        return self.site.page(self.site.origin + "/movies/" + name)
+
+
+class SoundTest(MovieCase):
+    def test_a_movie_held_for_its_sound_starts_with_one_click_or_key(self):
+        for name, how in (("h263-mp3.swf", "click"), ("screen-mp3.swf", "key")):
+            def run():
+                with Browser(deadline=120) as browser:
+                    browser.call("WebAudio.enable")
+                    browser.open(self.movie(name))
+                    label, x, y, focused = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)
+                    self.assertEqual(label, "点击开始播放（含声音）")
+                    self.assertTrue(focused, "the button takes the keyboard focus")
+                    self.assertTrue(browser.evaluate("progress.hidden"), "the button comes over the picture")
+                    # The movie stands on its first frame while its sound is held.
+                    browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame")
+                    time.sleep(1.5)
+                    self.assertTrue(near_colour(browser, ffmpeg_movies.FIRST), name)
+                    self.assertNotIn("running", audio_states(browser))
+                    if how == "click":
+                        browser.click(x, y)
+                    else:
+                        browser.press("Enter", "Enter", 13, "\r")
+                    browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.SECOND), "the movie to move", 30)
+                    self.assertIsNone(sound_button(browser))
+                    self.assertEqual(audio_states(browser)[-1], "running")
+            with self.subTest(name=name, how=how):
+                run_with_retry(run)
+
+    def test_no_button_where_sound_is_allowed_or_the_movie_is_silent(self):
+        for name, args in (("screen-mp3.swf", ALLOW_SOUND), ("h263.swf", []), ("screen.swf", [])):
+            def run():
+                with Browser(deadline=120, args=args) as browser:
+                    browser.open(self.movie(name))
+                    browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame", 60)
+                    browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.SECOND), "the movie to move", 30)
+                    self.assertIsNone(sound_button(browser))
+            with self.subTest(name=name, args=args):
+                run_with_retry(run)
+
+    def test_a_movie_with_sounds_it_does_not_wait_for_moves_under_the_button(self):
+        def run():
+            with Browser(deadline=120) as browser:
+                browser.open(self.movie("event.swf"))
+                label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
+                self.assertEqual(label, "点击开启声音")
+                wait_for_colour(browser, 250, 200, SECOND)
+                self.assertIsNotNone(sound_button(browser))
+        run_with_retry(run)
+
+
+class RealMovieTest(MovieCase):
+    def test_video_movies_play_after_the_progress(self):
+        """Each of ffmpeg's two video codecs, with and without sound, and a movie of several MB:
+        progress first, then the first frame in its place, then the frames advance."""
+        for name in ("screen.swf", "screen-mp3.swf", "h263.swf", "h263-mp3.swf", "large.swf"):
+            def run():
+                with Browser(deadline=120, args=ALLOW_SOUND) as browser:
+                    browser.open(self.movie(name))
+                    browser.wait_for(lambda: browser.evaluate("!progress.hidden"), "the progress", 10)
+                    self.assertIn("播放组件", browser.evaluate("progress.textContent"))
+                    self.assertIn("教程", browser.evaluate("progress.textContent"))
+                    browser.wait_for(lambda: browser.evaluate("progress.hidden") and near_colour(
+                        browser, ffmpeg_movies.FIRST), "the first frame in place of the progress", 60)
+                    browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.SECOND), "the movie to move", 30)
+                    self.assertEqual(browser.evaluate("document.title"), "正在播放：" + name)
+            with self.subTest(name=name):
+                run_with_retry(run)
+
+
+def with_load_from(swf, url):
+    """An uncompressed movie that, on its first frame, loads url into level 1."""
+    rect = (5 + 4 * (swf[8] >> 3) + 7) // 8
+    at = 8 + rect + 4
+    while struct.unpack_from("<H", swf, at)[0] >> 6 in (69, 9):
+        at += 2 + (struct.unpack_from("<H", swf, at)[0] & 0x3F)
+    get_url = url.encode() + b"\0_level1\0"
+    action = b"\x83" + struct.pack("<H", len(get_url)) + get_url + b"\0"  # GetURL, then the end
+    tag = struct.pack("<HI", (12 << 6) | 0x3F, len(action)) + action  # DoAction
+    out = bytearray(swf[:at] + tag + swf[at:])
+    out[4:8] = struct.pack("<I", len(out))
+    return bytes(out)
+
+
+class Quiet:
+    """A server that takes connections and never answers."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(16)
+        self.port = self.socket.getsockname()[1]
+
+    def stop(self):
+        self.socket.close()
+
+
+class Redirect:
+    """A server that answers every request with a redirect to target."""
+
+    def __init__(self, target):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@needs_browser
+class FailureTest(BrowserCase):
+    def expect_message(self, page, expected, args=()):
+        def run():
+            with Browser(deadline=120, args=args) as browser:
+                browser.open(page)
+                text = browser.wait_for(
+                    lambda: browser.evaluate("!message.hidden && message.textContent"), "the page's message", 80)
+                self.assertIn(expected, text)
+        run_with_retry(run)
+
+    def test_a_server_that_never_answers_stops_after_30_seconds(self):
+        quiet = Quiet()
+        try:
+            self.expect_message(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % quiet.port),
+                                "影片所在的服务器 30 秒内没有送来任何数据")
+        finally:
+            quiet.stop()
+
+    def test_a_missing_webassembly_is_blamed_on_the_component(self):
+        _, wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
+        broken = Server(hosts=["127.0.0.1"])
+        os.remove(os.path.join(broken.ruffle, wasm))
+        try:
+            self.expect_message(broken.page(broken.origin + "/movies/plain.swf"),
+                                "播放组件没有加载成功：文件 ruffle/%s（HTTP 404）" % wasm)
+        finally:
+            broken.stop()
+
+    def test_a_redirect_to_another_host_is_refused(self):
+        redirect = Redirect("http://localhost:%d/movies/plain.swf" % self.site.port)
+        try:
+            self.expect_message(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % redirect.port),
+                                "影片地址被转到了另一台主机（localhost:%d）" % self.site.port)
+        finally:
+            redirect.stop()
+
+    def test_an_http_movie_on_an_https_page_is_mixed_content(self):
+        folder = tempfile.mkdtemp(prefix="jv-tls-")
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        secure = Server(tls=(cert, key))
+        try:
+            self.expect_message(secure.page(self.site.origin + "/movies/plain.swf"),
+                                "发布者需要用 https 提供影片，或者用 http 提供本页", args=["--ignore-certificate-errors"])
+        finally:
+            secure.stop()
+
+    def test_the_policy_keeps_what_the_movie_loads_on_the_hosts(self):
+        other = Server()
+        page = Server(hosts=["127.0.0.1:%d" % self.site.port])
+        try:
+            with open(os.path.join(self.site.movies, "loader.swf"), "wb") as f:
+                f.write(with_load_from(test_movie().build(), other.origin + "/movies/plain.swf"))
+
+            def run(site, policy):
+                with Browser(deadline=120) as browser:
+                    del other.requests[:]
+                    browser.open(site.page(self.site.origin + "/movies/loader.swf"))
+                    wait_for_colour(browser, 250, 200, SECOND)
+                    csp = browser.evaluate("(document.querySelector('meta[http-equiv=Content-Security-Policy]') || {}).content")
+                    if policy:
+                        self.assertIn("connect-src 'self' http://127.0.0.1:%d" % self.site.port, csp)
+                        time.sleep(1)
+                        self.assertEqual(other.requests, [])
+                    else:
+                        # Without the policy (the page as it stands in the source) the movie's load
+                        # does reach the other server: the movie does try.
+                        self.assertIsNone(csp)
+                        browser.wait_for(lambda: other.requests, "the movie's request to the other host", 30)
+            run_with_retry(lambda: run(self.site, False))
+            run_with_retry(lambda: run(page, True))
+        finally:
+            other.stop()
+            page.stop()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Nginx:
+    """Debian's nginx on a loopback port, serving the package's player (with the package's own
+    settings) at /player/ and a movies folder at /movies/, from a temporary folder."""
+
+    def __init__(self, movies, hosts=("127.0.0.1",)):
+        self.folder = tempfile.mkdtemp(prefix="jv-nginx-")
+        make_web_player.stage_player(os.path.join(self.folder, "player"), os.path.join(ROOT, "web", "player"),
+                                     demo_server.DEFAULT_RUFFLE, list(hosts), compress="gz")
+        self.port = free_port()
+        self.origin = "http://127.0.0.1:%d" % self.port
+        conf = os.path.join(self.folder, "nginx.conf")
+        with open(conf, "w") as f:
+            f.write("""daemon off; user root; worker_processes 1; pid %(d)s/nginx.pid;
+error_log %(d)s/error.log;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path %(d)s/body; proxy_temp_path %(d)s/proxy; fastcgi_temp_path %(d)s/fcgi;
+  uwsgi_temp_path %(d)s/uwsgi; scgi_temp_path %(d)s/scgi;
+  default_type application/octet-stream;
+  server {
+    listen 127.0.0.1:%(port)d;
+    root %(d)s;
+    location ^~ /movies/ { alias %(movies)s/; add_header Access-Control-Allow-Origin "*"; }
+    include %(settings)s;
+  }
+}
+""" % {"d": self.folder, "port": self.port, "movies": movies,
+       "settings": os.path.join(ROOT, "packaging", "web-player-server", "nginx.conf")})
+        self.process = subprocess.Popen(["nginx", "-p", self.folder, "-c", conf], stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 20
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), 1).close()
+                break
+            except OSError:
+                if time.monotonic() > end or self.process.poll() is not None:
+                    self.stop()
+                    raise RuntimeError("nginx did not start")
+                time.sleep(0.1)
+
+    def page(self, movie):
+        return self.origin + "/player/?movie=" + urllib.parse.quote(movie, safe="")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+@needs_browser
+@unittest.skipUnless(shutil.which("nginx") and shutil.which("brotli"), "nginx or brotli is not installed")
+class NginxTest(unittest.TestCase):
+    """The package as nginx serves it with the package's settings, over an emulated link."""
+
+    def test_a_slow_link_loads_side_by_side_and_a_second_visit_fetches_no_component(self):
+        movies = tempfile.mkdtemp(prefix="jv-movies-")
+        with open(os.path.join(movies, "plain.swf"), "wb") as f:
+            f.write(test_movie().build())
+        server = Nginx(movies)
+        try:
+            def run():
+                with Browser(deadline=180, cache=True) as browser:
+                    # 20 Mbit/s each way, 40 ms there and back.
+                    browser.call("Network.emulateNetworkConditions", {
+                        "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
+                        "uploadThroughput": 20e6 / 8})
+                    page = server.page(server.origin + "/movies/plain.swf")
+                    browser.open(page)
+                    wait_for_colour(browser, 250, 200, FIRST, 120)
+                    first = dict(browser.requests)
+                    wasm = [r for r in first.values() if r["url"].endswith(".wasm")]
+                    movie = [r for r in first.values() if r["url"].endswith("/movies/plain.swf")]
+                    self.assertEqual(len(wasm), 1)
+                    self.assertEqual(len(movie), 1)
+                    self.assertLess(movie[0]["start"], wasm[0]["end"], "the movie is asked for before the WebAssembly is in")
+                    plain = os.path.getsize(os.path.join(demo_server.DEFAULT_RUFFLE, wasm[0]["url"].rsplit("/", 1)[1]))
+                    self.assertLess(wasm[0]["bytes"], plain / 2, "the WebAssembly comes compressed")
+                    browser.requests.clear()
+                    browser.open(page)
+                    wait_for_colour(browser, 250, 200, FIRST, 120)
+                    again = [r for r in browser.requests.values() if "/player/ruffle/" in r["url"]]
+                    self.assertTrue(again)
+                    for r in again:
+                        self.assertLess(r["bytes"], 1000, r)  # answered from the cache or with 304
+            run_with_retry(run)
+        finally:
+            server.stop()
+
+
 class DemoMoviesTest(unittest.TestCase):
     """The build writes a movie for every play address of the demo catalog, and each plays."""
 
@@ -254,8 +620,8 @@ class PackageTest(unittest.TestCase):
                               "http://www.example.com/player/", hosts, "1700000000"])
         return archive
 
-    @unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
-                         "Ruffle is not installed (scripts/setup.sh installs it)")
+    @unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")) and shutil.which("brotli"),
+                         "Ruffle or brotli is not installed (scripts/setup.sh installs both)")
     def test_package_contents(self):
         folder = tempfile.mkdtemp(prefix="jv-package-")
         archive = self.make(folder)
@@ -270,8 +636,27 @@ class PackageTest(unittest.TestCase):
                 self.assertIn(name, short)
             self.assertEqual(len([n for n in short if n.endswith(".wasm")]), 2)
             self.assertFalse([n for n in short if n.endswith(".map")])
+            for name in ("nginx.conf", "player/.htaccess", "player/web.config"):
+                self.assertIn(name, short)
+            # Each large file has its precompressed copies, which give back its bytes.
+            for name in [n for n in short if n.endswith((".wasm", ".js"))]:
+                plain = z.read(top + name)
+                self.assertEqual(gzip.decompress(z.read(top + name + ".gz")), plain, name)
+                self.assertIn(name + ".br", short)
+                if name.endswith("player.js"):
+                    brotli = subprocess.run(["brotli", "-d", "-c"], input=z.read(top + name + ".br"),
+                                            stdout=subprocess.PIPE, check=True).stdout
+                    self.assertEqual(brotli, plain)
             page = z.read(top + "player/index.html").decode()
             self.assertIn('<meta name="movie-hosts" content="www.example.com,movies.example.com:8080">', page)
+            csp = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page).group(1)
+            self.assertIn("script-src 'self' 'wasm-unsafe-eval';", csp)
+            self.assertIn("connect-src 'self' http://www.example.com:* https://www.example.com:* "
+                          "http://movies.example.com:8080 https://movies.example.com:8080;", csp)
+            core = re.search(r'<meta name="ruffle-core" content="([^"]+)">', page).group(1)
+            wasm = re.search(r'<meta name="ruffle-wasm" content="([^ "]+) ([0-9]+)">', page)
+            self.assertIn("player/ruffle/" + core, short)
+            self.assertEqual(int(wasm.group(2)), len(z.read(top + "player/ruffle/" + wasm.group(1))))
             readme = z.read(top + "README.txt")
             self.assertTrue(readme.startswith(b"\xef\xbb\xbf"))
             text = readme.decode("utf-8-sig")

@@ -4,23 +4,14 @@
 #include <set>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_scan.h"
+#include "text/ascii.h"
 #include "text/text.h"
-#include "tools/catalog_check/catalog_scan.h"
+#include "tools/common/tool_io.h"
+
+namespace catalogcheck {
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-std::string FoldedCode(std::string_view code)
-{
-    std::string out(code);
-    for (char& c : out)
-        c = FoldAscii(c);
-    return out;
-}
 
 bool IsSpace(char c)
 {
@@ -224,7 +215,7 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
         if (code.empty())
             continue;  // already reported with its entry
         CheckRecord(code, keys[i], keyAt[i], recordAt[i], address, report.warnings);
-        const auto [it, added] = byFoldedCode.emplace(FoldedCode(code), code);
+        const auto [it, added] = byFoldedCode.emplace(jv::AsciiLowered(code), code);
         if (!added)
             report.warnings.push_back("codes " + Quoted(it->second) + " and " + Quoted(code) +
                                       " differ only in letter case and share one record");
@@ -232,18 +223,4 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
     return report;
 }
 
-std::string Quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
+}  // namespace catalogcheck

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace catalogcheck {
+
 struct CatalogReport {
     std::string listing;                // tree, every node's rows, every code's play address
     std::vector<std::string> warnings;  // one line each
@@ -13,5 +15,4 @@ struct CatalogReport {
 
 CatalogReport MakeCatalogReport(std::string_view catalog);
 
-// A catalog text in double quotes, with control characters made visible.
-std::string Quoted(std::string_view text);
+}  // namespace catalogcheck

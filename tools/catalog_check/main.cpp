@@ -6,6 +6,8 @@
 #include "tools/catalog_check/gbk_to_utf8.h"
 #include "tools/common/tool_io.h"
 
+using namespace catalogcheck;
+
 int main(int argc, char** argv)
 {
     const Utf8Console console;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "catalog/catalog_reader.h"
-#include "tools/catalog_check/catalog_scan.h"
+#include "catalog/catalog_scan.h"
 #include "tools/catalog_make/catalog_model.h"
 
 namespace catalogmake {
@@ -95,8 +95,6 @@ void Verify(const Model& model, std::string_view document, Messages& messages)
 
 }  // namespace
 
-}  // namespace catalogmake
-
 namespace {
 
 MadeCatalog Make(const CsvTable& table, std::int64_t time)
@@ -150,3 +148,5 @@ std::string DescribeMessage(const MakeMessage& message, const std::vector<std::s
     }
     return where.empty() ? message.text : where + ": " + message.text;
 }
+
+}  // namespace catalogmake

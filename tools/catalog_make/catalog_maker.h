@@ -10,6 +10,8 @@
 
 #include "tools/catalog_make/csv_reader.h"
 
+namespace catalogmake {
+
 struct MakeMessage {
     int line = 0;      // CSV line from 1; 0 for the file as a whole
     int column = 0;    // CSV column from 1; 0 when the message is about no one column
@@ -30,3 +32,5 @@ MadeCatalog MakeCatalog(const CsvTable& table, std::int64_t time);
 
 // "line 12, column 4 (name): ..." for printing.
 std::string DescribeMessage(const MakeMessage& message, const std::vector<std::string>& columnNames);
+
+}  // namespace catalogmake

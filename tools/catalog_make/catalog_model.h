@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog_reader.h"
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/csv_reader.h"
 
@@ -16,9 +17,6 @@ enum Column { kGroup, kCategory, kCode, kName, kSource, kAddress, kColumnCount }
 
 // The header names each column answers to (code page 936): English, and the program's own words.
 extern const char* const kColumnNames[kColumnCount][2];
-
-inline constexpr std::string_view kLatestMarker = "=最新资源=";
-inline constexpr std::string_view kRecommendedMarker = "=热门推荐=";
 
 struct Cell {
     std::string text;  // code page 936
@@ -77,9 +75,6 @@ private:
 
 // A catalog text for a message: in double quotes, UTF-8, line breaks and tabs made visible.
 std::string Show(std::string_view text);
-
-// ASCII letters folded, as the readers compare markers.
-std::string Folded(std::string_view text);
 
 // The rows of the table, checked; what cannot be written goes to the messages' refusals.
 Model ReadModel(const CsvTable& table, MadeCatalog& out, Messages& messages);

@@ -5,10 +5,11 @@
 #include <unordered_map>
 
 #include "catalog/catalog_reader.h"
+#include "text/ascii.h"
 #include "text/text_scan.h"
-#include "tools/catalog_check/catalog_report.h"
+#include "text/utf8.h"
 #include "tools/catalog_make/catalog_model.h"
-#include "tools/common/gbk_codec.h"
+#include "tools/common/tool_io.h"
 
 namespace catalogmake {
 
@@ -39,6 +40,8 @@ struct Rule {
     const char* why;
 };
 
+constexpr std::string_view kGroupMarkText(&kGroupMark, 1);
+
 // What each field must not hold, and what the program would make of it.
 const Rule kRules[] = {
     {kTexts, "\r", Where::AnyByte, "holds a line break, which no text of the catalog can carry"},
@@ -46,20 +49,22 @@ const Rule kRules[] = {
     {kTexts, kLatestMarker, Where::Anywhere, "holds \"=最新资源=\", which marks where the latest list starts and ends"},
     {kTexts, kRecommendedMarker, Where::Anywhere,
      "holds \"=热门推荐=\", which marks where the recommended list starts and ends"},
-    {Bit(kGroup), "*", Where::Anywhere, "holds \"*\", which ends a group's name in the index"},
-    {Bit(kCategory), "*", Where::AtStart, "starts with \"*\", which makes an index entry a group"},
-    {kNodeNames, "|", Where::Anywhere, "holds \"|\", which separates the index's entries"},
-    {kNodeNames, "]", Where::Anywhere, "holds \"]\", which ends the index"},
-    {kNodeNames, "<", Where::Anywhere, "holds \"<\": sections start at \"<\" and a name, and end at the next \"<\""},
-    {kNodeNames, ">", Where::Anywhere, "holds \">\": a section is found by \"<\", its name and \">\""},
+    {Bit(kGroup), kGroupMarkText, Where::Anywhere, "holds \"*\", which ends a group's name in the index"},
+    {Bit(kCategory), kGroupMarkText, Where::AtStart, "starts with \"*\", which makes an index entry a group"},
+    {kNodeNames, kIndexSeparator, Where::Anywhere, "holds \"|\", which separates the index's entries"},
+    {kNodeNames, kIndexClose, Where::Anywhere, "holds \"]\", which ends the index"},
+    {kNodeNames, kSectionOpen, Where::Anywhere,
+     "holds \"<\": sections start at \"<\" and a name, and end at the next \"<\""},
+    {kNodeNames, kSectionNameClose, Where::Anywhere, "holds \">\": a section is found by \"<\", its name and \">\""},
     {kNodeNames | Bit(kCode), "#引号", Where::Anywhere,
      "holds \"#引号\", which the program reads as a double quote when it looks the text up"},
     {Bit(kCode), "_", Where::AnyByte, "holds \"_\", which ends the key of a play-address record"},
-    {Bit(kCode), "\\", Where::AnyByte, "holds a backslash, which ends a play-address record"},
-    {Bit(kCode) | Bit(kName), "(", Where::Anywhere, "holds \"(\", which starts the next entry of a section"},
-    {Bit(kCode) | Bit(kName), "<", Where::Anywhere, "holds \"<\", which ends the section"},
-    {Bit(kAddress), "\\", Where::Anywhere, "holds a backslash, which ends the play-address record"},
-    {Bit(kAddress), "<", Where::Anywhere, "holds \"<\", which the keyword search would read as the end of a section"},
+    {Bit(kCode), kRecordClose, Where::AnyByte, "holds a backslash, which ends a play-address record"},
+    {Bit(kCode) | Bit(kName), kEntryOpen, Where::Anywhere, "holds \"(\", which starts the next entry of a section"},
+    {Bit(kCode) | Bit(kName), kSectionOpen, Where::Anywhere, "holds \"<\", which ends the section"},
+    {Bit(kAddress), kRecordClose, Where::Anywhere, "holds a backslash, which ends the play-address record"},
+    {Bit(kAddress), kSectionOpen, Where::Anywhere,
+     "holds \"<\", which the keyword search would read as the end of a section"},
 };
 
 bool Holds(std::string_view text, std::string_view needle, Where where)
@@ -85,7 +90,7 @@ std::string Trimmed(std::string_view text)
 
 std::string CodePoint(std::string_view utf8, std::size_t at)
 {
-    const std::size_t n = gbk::Utf8CharSize(utf8, at);
+    const std::size_t n = jv::gbk::Utf8CharSize(utf8, at);
     char32_t c = static_cast<unsigned char>(utf8[at]);
     if (n > 1) {
         c &= 0x7Fu >> n;
@@ -140,10 +145,8 @@ private:
         headerLine_ = header.line;
         for (std::size_t i = 0; i < header.fields.size(); ++i) {
             out_.columnNames.push_back(header.fields[i].text);
-            std::string name = Trimmed(header.fields[i].text);
-            for (char& c : name)
-                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            const std::string gbkName = gbk::FromUtf8(name).text;
+            const std::string name = jv::AsciiLowered(Trimmed(header.fields[i].text));
+            const std::string gbkName = jv::gbk::FromUtf8(name).text;
             for (int c = 0; c < kColumnCount; ++c) {
                 if (name != kColumnNames[c][0] && gbkName != kColumnNames[c][1])
                     continue;
@@ -157,7 +160,7 @@ private:
             if (index_[c] < 0)
                 messages_.Refuse(header.line, 0,
                                  std::string("the header row names no column \"") + kColumnNames[c][0] + "\" (or " +
-                                     gbk::ToUtf8Escaped(kColumnNames[c][1]) + ")");
+                                     jv::gbk::ToUtf8Escaped(kColumnNames[c][1]) + ")");
         return !messages_.Refused();
     }
 
@@ -172,9 +175,9 @@ private:
             return true;
         const CsvField& field = record.fields[static_cast<std::size_t>(at)];
         cell.line = field.line;
-        gbk::Conversion text = gbk::FromUtf8(field.text);
-        if (text.failedAt != gbk::kNone) {
-            const std::size_t n = gbk::Utf8CharSize(field.text, text.failedAt);
+        jv::gbk::Conversion text = jv::gbk::FromUtf8(field.text);
+        if (text.failedAt != jv::gbk::kNone) {
+            const std::size_t n = jv::gbk::Utf8CharSize(field.text, text.failedAt);
             messages_.Refuse(cell, "the character \"" + field.text.substr(text.failedAt, n) + "\" (" +
                                        CodePoint(field.text, text.failedAt) + ") has no GBK form");
             return false;
@@ -192,7 +195,8 @@ private:
         bool ok = true;
         for (const Rule& rule : kRules) {
             if ((rule.columns & Bit(Column(c))) && !cell.text.empty() && Holds(cell.text, rule.needle, rule.where)) {
-                messages_.Refuse(cell, std::string("the ") + kColumnNames[c][0] + " " + gbk::ToUtf8Escaped(rule.why));
+                messages_.Refuse(cell,
+                                 std::string("the ") + kColumnNames[c][0] + " " + jv::gbk::ToUtf8Escaped(rule.why));
                 ok = false;
                 break;  // one reason a cell is enough
             }
@@ -283,7 +287,8 @@ private:
     // The category's index, adding it (and its group) on first sight; -1 when refused.
     int PlaceCategory(const Cell& group, const Cell& category, CategoryKind kind)
     {
-        const auto [found, added] = categoryByFolded_.try_emplace(Folded(category.text), int(model_.categories.size()));
+        const auto [found, added] =
+            categoryByFolded_.try_emplace(jv::AsciiLowered(category.text), int(model_.categories.size()));
         if (!added) {
             const Category& known = model_.categories[std::size_t(found->second)];
             if (known.name.text != category.text) {
@@ -313,8 +318,8 @@ private:
     // code is taken.
     bool AddCode(const Cell& code, bool rowKept)
     {
-        const auto [found, added] =
-            codeByFolded_.try_emplace(Folded(code.text), KnownCode{rowKept ? int(model_.tutorials.size()) : -1, code});
+        const auto [found, added] = codeByFolded_.try_emplace(
+            jv::AsciiLowered(code.text), KnownCode{rowKept ? int(model_.tutorials.size()) : -1, code});
         if (added)
             return true;
         const Cell& known = found->second.cell;
@@ -332,7 +337,7 @@ private:
     {
         // A group's node looks for the section of its own name, which must not be a category's.
         for (const Group& group : model_.groups) {
-            const auto found = categoryByFolded_.find(Folded(group.name.text));
+            const auto found = categoryByFolded_.find(jv::AsciiLowered(group.name.text));
             if (found != categoryByFolded_.end())
                 messages_.Refuse(group.name,
                                  "the group " + Show(group.name.text) + " has the name of the category on line " +
@@ -346,7 +351,7 @@ private:
                 messages_.Warn(category.name,
                                "the category " + Show(category.name.text) + " has no tutorial: its list stays empty");
         for (const Tutorial& tutorial : model_.tutorials) {
-            const std::string head = Folded(tutorial.address.text.substr(0, 8));
+            const std::string head = jv::AsciiLowered(tutorial.address.text.substr(0, 8));
             if (head.rfind("http://", 0) != 0 && head.rfind("https://", 0) != 0)
                 messages_.Warn(tutorial.address, "the address " + Show(tutorial.address.text) +
                                                      " does not start with http:// or https://");
@@ -357,7 +362,7 @@ private:
 
     void AddMembership(const Membership& m)
     {
-        const auto found = codeByFolded_.find(Folded(m.code.text));
+        const auto found = codeByFolded_.find(jv::AsciiLowered(m.code.text));
         if (found == codeByFolded_.end() || found->second.cell.text != m.code.text) {
             messages_.Refuse(m.code, "no tutorial row has the code " + Show(m.code.text));
             return;
@@ -397,15 +402,7 @@ private:
 
 std::string Show(std::string_view text)
 {
-    return Quoted(gbk::ToUtf8Escaped(text));
-}
-
-std::string Folded(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return out;
+    return Quoted(jv::gbk::ToUtf8Escaped(text));
 }
 
 Model ReadModel(const CsvTable& table, MadeCatalog& out, Messages& messages)

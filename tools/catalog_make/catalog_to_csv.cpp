@@ -5,16 +5,14 @@
 #include <set>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_scan.h"
 #include "text/text.h"
-#include "tools/catalog_check/catalog_scan.h"
+#include "text/utf8.h"
 #include "tools/catalog_make/catalog_model.h"
-#include "tools/common/gbk_codec.h"
+
+namespace catalogmake {
 
 namespace {
-
-using catalogmake::Column;
-using catalogmake::kColumnCount;
-using catalogmake::Show;
 
 struct Note {
     int column;  // 0: the row as a whole
@@ -104,22 +102,21 @@ private:
             AddSectionRows(group, node.text, section, special);
             Row& head = rows_[first];
             if (node.parent < 0)
-                head.notes.push_back(
-                    {catalogmake::kCategory + 1, "the category stands outside any group in the document's tree"});
+                head.notes.push_back({kCategory + 1, "the category stands outside any group in the document's tree"});
             else if (tree.nodes[std::size_t(node.parent)].image != kGroupImage)
-                head.notes.push_back({catalogmake::kCategory + 1,
-                                      "the category hangs under the category " + Show(group) +
-                                          " in the document's tree; a spreadsheet puts it into a group of that name"});
+                head.notes.push_back(
+                    {kCategory + 1, "the category hangs under the category " + Show(group) +
+                                        " in the document's tree; a spreadsheet puts it into a group of that name"});
             if (const auto [at, added] = categoryRow.try_emplace(node.text, first); !added)
                 head.notes.push_back(
-                    {catalogmake::kCategory + 1, "the category " + Show(node.text) +
-                                                     " has a second node in the document's tree; the maker makes one"});
+                    {kCategory + 1, "the category " + Show(node.text) +
+                                        " has a second node in the document's tree; the maker makes one"});
             if (node.parent >= 0 && tree.nodes[std::size_t(node.parent)].image == kGroupImage) {
                 const auto [at, added] = groupRow.try_emplace(group, std::size_t(node.parent));
                 if (!added && at->second != std::size_t(node.parent))
-                    head.notes.push_back({catalogmake::kGroup + 1,
-                                          "the group " + Show(group) +
-                                              " has a second node in the document's tree; the maker makes one"});
+                    head.notes.push_back(
+                        {kGroup + 1, "the group " + Show(group) +
+                                         " has a second node in the document's tree; the maker makes one"});
             }
         }
         for (const std::string_view name : {kLatestNodeName, kRecommendedNodeName})
@@ -142,11 +139,10 @@ private:
             const std::string& piece = pieces[k + 1];
             const std::string rebuilt = row.code + ")_" + row.name + (row.source == kOfficialSource ? "$" : "&");
             if (piece != rebuilt)
-                out.notes.push_back({catalogmake::kName + 1, "the entry " + Show("(" + piece) +
-                                                                 " does not come back: the list shows it as code " +
-                                                                 Show(row.code) + ", name " + Show(row.name) +
-                                                                 ", source " + Show(row.source) +
-                                                                 ", and that is what this line keeps"});
+                out.notes.push_back({kName + 1, "the entry " + Show("(" + piece) +
+                                                    " does not come back: the list shows it as code " + Show(row.code) +
+                                                    ", name " + Show(row.name) + ", source " + Show(row.source) +
+                                                    ", and that is what this line keeps"});
             if (!special && !row.code.empty())
                 addressed_.push_back(rows_.size());
             rows_.push_back(std::move(out));
@@ -157,21 +153,20 @@ private:
     {
         std::vector<std::string> keys;
         for (const std::size_t r : addressed_)
-            keys.push_back(ReplaceSubtext("_" + rows_[r].cells[catalogmake::kCode] + "_", "#引号", "\"", {}, {}, true));
+            keys.push_back(ReplaceSubtext("_" + rows_[r].cells[kCode] + "_", "#引号", "\"", {}, {}, true));
         const std::vector<std::size_t> keyAt = scan_.FirstOccurrences(keys);
         const std::vector<std::size_t> recordAt =
             scan_.FirstOccurrences(keys, [&](std::size_t at) { return StartsRecord(document_, at); });
         for (std::size_t i = 0; i < addressed_.size(); ++i) {
             Row& row = rows_[addressed_[i]];
-            row.cells[catalogmake::kAddress] = std::string(scan_.Between(keyAt[i], keys[i].size(), '\\'));
+            row.cells[kAddress] = std::string(scan_.Between(keyAt[i], keys[i].size(), '\\'));
             if (keyAt[i] == CatalogScan::kNone)
-                row.notes.push_back(
-                    {catalogmake::kAddress + 1, "the document has no play-address record for the code"});
+                row.notes.push_back({kAddress + 1, "the document has no play-address record for the code"});
             else if (keyAt[i] != recordAt[i])
-                row.notes.push_back({catalogmake::kAddress + 1,
-                                     "the program finds the code's key " + Show(keys[i]) +
-                                         " first inside other text, not at a record of its own, and plays what "
-                                         "follows it: this line keeps that address"});
+                row.notes.push_back(
+                    {kAddress + 1, "the program finds the code's key " + Show(keys[i]) +
+                                       " first inside other text, not at a record of its own, and plays what "
+                                       "follows it: this line keeps that address"});
         }
     }
 
@@ -187,9 +182,9 @@ private:
             record.line = line;
             std::string text;
             for (int c = 0; c < kColumnCount; ++c) {
-                gbk::Conversion cell = gbk::ToUtf8(cells[c]);
-                if (cell.failedAt != gbk::kNone) {
-                    cell.text = gbk::ToUtf8Escaped(cells[c]);
+                jv::gbk::Conversion cell = jv::gbk::ToUtf8(cells[c]);
+                if (cell.failedAt != jv::gbk::kNone) {
+                    cell.text = jv::gbk::ToUtf8Escaped(cells[c]);
                     notes.push_back({c + 1, "holds bytes that are not GBK, written as \\xNN"});
                 }
                 text += (c ? "," : "") + CsvField(cell.text);
@@ -205,7 +200,7 @@ private:
         };
         std::string header[kColumnCount];
         for (int c = 0; c < kColumnCount; ++c)
-            header[c] = catalogmake::kColumnNames[c][0];
+            header[c] = kColumnNames[c][0];
         std::vector<Note> none;
         addLine(header, none);
         for (Row& row : rows_)
@@ -233,3 +228,5 @@ CatalogCsv CatalogToCsv(std::string_view document)
 {
     return Reverser(document).Run();
 }
+
+}  // namespace catalogmake

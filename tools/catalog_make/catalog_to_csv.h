@@ -9,9 +9,13 @@
 
 #include "tools/catalog_make/catalog_maker.h"
 
+namespace catalogmake {
+
 struct CatalogCsv {
     std::string csv;                 // UTF-8, CRLF line ends
     std::vector<MakeMessage> notes;  // line: the CSV's line; 0 for what no line can hold
 };
 
 CatalogCsv CatalogToCsv(std::string_view document);
+
+}  // namespace catalogmake

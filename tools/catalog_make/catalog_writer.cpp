@@ -10,8 +10,9 @@
 #include <unordered_map>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_scan.h"
+#include "text/ascii.h"
 #include "text/text_scan.h"
-#include "tools/catalog_check/catalog_scan.h"
 #include "tools/catalog_make/catalog_model.h"
 
 namespace catalogmake {
@@ -70,21 +71,13 @@ std::string Head(std::int64_t time)
            "; change the spreadsheet, not this file\r\n";
 }
 
-// A code's key as its record begins with it.
-std::string Key(std::string_view code)
-{
-    std::string key = "_";
-    key.append(code).append("_");
-    return key;
-}
-
 class Writer {
 public:
     Writer(const Model& model, Messages& messages) : model_(model), messages_(messages)
     {
         for (std::size_t i = 0; i < model.tutorials.size(); ++i) {
             const std::string& code = model.tutorials[i].code.text;
-            byFolded_.emplace(Folded(code), int(i));
+            byFolded_.emplace(jv::AsciiLowered(code), int(i));
             longestCode_ = std::max(longestCode_, code.size());
         }
     }
@@ -126,27 +119,31 @@ private:
 
     void WriteIndex()
     {
-        index_.Add("[");
+        const std::string_view groupMark(&kGroupMark, 1);
+        index_.Add(kIndexOpen);
         for (const Group& group : model_.groups) {
-            index_.Add("*");
+            index_.Add(groupMark);
             index_.Add(group.name);
-            index_.Add("*|");
+            index_.Add(groupMark);
+            index_.Add(kIndexSeparator);
             for (const int c : group.categories) {
                 index_.Add(model_.categories[std::size_t(c)].name);
-                index_.Add("|");
+                index_.Add(kIndexSeparator);
             }
         }
-        index_.Add("*]");
+        index_.Add(groupMark);
+        index_.Add(kIndexClose);
         index_.Add(kLineEnd);
     }
 
     void WriteEntry(Text& out, const Tutorial& t)
     {
-        out.Add("(");
+        const char mark = t.official ? kOfficialMark : kContributedMark;
+        out.Add(kEntryOpen);
         out.Add(t.code);
-        out.Add(")_");
+        out.Add(kCodeClose);
         out.Add(t.name);
-        out.Add(t.official ? "$" : "&");
+        out.Add(std::string_view(&mark, 1));
     }
 
     void WriteSections()
@@ -157,16 +154,16 @@ private:
                 const Category& category = model_.categories[std::size_t(c)];
                 if (category.kind != CategoryKind::Ordinary || category.entries.empty())
                     continue;
-                if (Folded(category.name.text) == "br")
+                if (jv::AsciiLowered(category.name.text) == "br")
                     order.insert(order.begin(), &category);
                 else
                     order.push_back(&category);
             }
         }
         for (const Category* category : order) {
-            sections_.Add("<");
+            sections_.Add(kSectionOpen);
             sections_.Add(category->name);
-            sections_.Add(">");
+            sections_.Add(kSectionNameClose);
             for (const int t : category->entries)
                 WriteEntry(sections_, model_.tutorials[std::size_t(t)]);
             sections_.Add(kSectionEnd);
@@ -189,7 +186,8 @@ private:
     {
         records_.reserve(model_.tutorials.size());
         for (const Tutorial& t : model_.tutorials)
-            records_.push_back(Key(t.code.text) + t.address.text + "\\" + std::string(kLineEnd));
+            records_.push_back(PlayAddressKey(t.code.text) + t.address.text + std::string(kRecordClose) +
+                               std::string(kLineEnd));
         // A record that holds another code's key must come after that code's record.
         after_.assign(model_.tutorials.size(), {});
         for (std::size_t t = 0; t < records_.size(); ++t) {
@@ -213,7 +211,7 @@ private:
                 break;
             if (next - at - 1 > longestCode_ || next == at + 1)
                 continue;
-            const auto found = byFolded_.find(Folded(text.substr(at + 1, next - at - 1)));
+            const auto found = byFolded_.find(jv::AsciiLowered(text.substr(at + 1, next - at - 1)));
             if (found != byFolded_.end())
                 hits.push_back({at, next - at + 1, found->second});
         }
@@ -244,12 +242,12 @@ private:
             }
         }
         for (std::size_t t = 0; t < records_.size(); ++t) {
-            if (block_[t] != kBeforeIndex || textscan::FindAt(records_[t], "[", 0, false) == textscan::kNone)
+            if (block_[t] != kBeforeIndex || textscan::FindAt(records_[t], kIndexOpen, 0, false) == textscan::kNone)
                 continue;
             const Tutorial& tutorial = model_.tutorials[t];
             const Cell& where = movedBy_[t] ? *movedBy_[t] : tutorial.code;
             messages_.Refuse(where, std::string("the ") + kColumnNames[where.field][0] + " holds " +
-                                        Show(Key(tutorial.code.text)) +
+                                        Show(PlayAddressKey(tutorial.code.text)) +
                                         ", the key of the play-address record of the code on line " +
                                         std::to_string(tutorial.code.line) +
                                         ", and the program looks a code up at its key's first place; that record "

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "tools/common/gbk_codec.h"
+#include "text/utf8.h"
+
+namespace catalogmake {
 
 namespace {
 
@@ -163,14 +165,14 @@ void DecodeFields(CsvTable& table, bool gbkText)
             CsvField& field = record.fields[i];
             const int column = static_cast<int>(i) + 1;
             if (!gbkText) {
-                if (const std::size_t bad = gbk::Utf8FormError(field.text); bad != gbk::kNone)
+                if (const std::size_t bad = jv::gbk::Utf8FormError(field.text); bad != jv::gbk::kNone)
                     table.problems.push_back(
                         {field.line, column,
                          "the byte " + ByteName(field.text[bad]) + " is not UTF-8, which the file is read as"});
                 continue;
             }
-            gbk::Conversion text = gbk::ToUtf8(field.text);
-            if (text.failedAt != gbk::kNone)
+            jv::gbk::Conversion text = jv::gbk::ToUtf8(field.text);
+            if (text.failedAt != jv::gbk::kNone)
                 table.problems.push_back(
                     {field.line, column,
                      "the byte " + ByteName(field.text[text.failedAt]) + " is neither UTF-8 nor GBK"});
@@ -200,7 +202,7 @@ CsvTable ReadCsv(std::string_view bytes)
             return table;
         }
         text = decoded;
-    } else if (gbk::Utf8FormError(bytes) == gbk::kNone) {
+    } else if (jv::gbk::Utf8FormError(bytes) == jv::gbk::kNone) {
         table.encoding = "UTF-8";
     } else {
         table.encoding = "GBK";
@@ -211,3 +213,5 @@ CsvTable ReadCsv(std::string_view bytes)
     DecodeFields(table, gbkText);
     return table;
 }
+
+}  // namespace catalogmake

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace catalogmake {
+
 struct CsvField {
     std::string text;  // UTF-8
     int line = 0;      // the line the field starts on, from 1
@@ -32,3 +34,5 @@ struct CsvTable {
 };
 
 CsvTable ReadCsv(std::string_view bytes);
+
+}  // namespace catalogmake

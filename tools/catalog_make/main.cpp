@@ -12,6 +12,8 @@
 #include "tools/catalog_make/csv_reader.h"
 #include "tools/common/tool_io.h"
 
+using namespace catalogmake;
+
 namespace {
 
 int Usage()

@@ -125,3 +125,19 @@ void PrintError(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out + "\"";
+}

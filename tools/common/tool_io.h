@@ -30,3 +30,6 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // Text to standard output or standard error.
 void PrintOut(std::string_view text);
 void PrintError(std::string_view text);
+
+// A text for a message: in double quotes, with line breaks and tabs made visible.
+std::string Quoted(std::string_view text);

@@ -1,4 +1,6 @@
-#include "tools/common/gbk_codec.h"
+#include "text/utf8.h"
+
+#include "text/ascii.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,7 +12,7 @@
 #include <cerrno>
 #endif
 
-namespace gbk {
+namespace jv::gbk {
 
 namespace {
 
@@ -112,6 +114,16 @@ bool PlatformFromGbk(std::string_view text, std::string& out)
 std::size_t GbkCharSize(std::string_view text, std::size_t at)
 {
     return Byte(text[at]) < 0x80 || at + 1 == text.size() ? 1 : 2;
+}
+
+// A lead byte followed by a byte that can end its character.
+bool IsPair(std::string_view text, std::size_t at)
+{
+    const unsigned char lead = Byte(text[at]);
+    if (lead < 0x81 || lead == 0xFF || at + 1 == text.size())
+        return false;
+    const unsigned char trail = Byte(text[at + 1]);
+    return trail >= 0x40 && trail != 0x7F && trail != 0xFF;
 }
 
 // One character each way, and back again unchanged.
@@ -262,4 +274,44 @@ std::string ToUtf8Escaped(std::string_view text)
     return out;
 }
 
-}  // namespace gbk
+std::string ToUtf8Lenient(std::string_view text)
+{
+    std::string out;
+    if (GbkFormError(text) == kNone && PlatformFromGbk(text, out))
+        return out;
+    out.clear();
+    std::string piece;
+    for (std::size_t at = 0; at < text.size();) {
+        if (Byte(text[at]) < 0x80) {
+            out += text[at++];
+            continue;
+        }
+        const std::size_t n = IsPair(text, at) ? 2 : 1;
+        if (PlatformFromGbk(text.substr(at, n), piece) && !piece.empty())
+            out += piece;
+        else
+            out += "\xEF\xBF\xBD";
+        at += n;
+    }
+    return out;
+}
+
+std::string PercentEncode(std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (char c : bytes) {
+        const unsigned char b = Byte(c);
+        if (IsAsciiLetter(b) || (b >= '0' && b <= '9') || b == '-' || b == '_' || b == '.' || b == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace jv::gbk

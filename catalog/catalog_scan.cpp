@@ -1,20 +1,17 @@
-#include "tools/catalog_check/catalog_scan.h"
+#include "catalog/catalog_scan.h"
 
 #include <algorithm>
 #include <bitset>
 #include <map>
 #include <unordered_map>
 
+#include "text/ascii.h"
+
 namespace {
 
 unsigned char Byte(char c)
 {
     return static_cast<unsigned char>(c);
-}
-
-char Fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 std::size_t Step(char c)
@@ -33,7 +30,7 @@ struct SameLength {
 CatalogScan::CatalogScan(std::string_view text, std::string_view ends)
     : text_(text), folded_(text), ends_(ends), endPoints_(ends.size())
 {
-    std::transform(folded_.begin(), folded_.end(), folded_.begin(), Fold);
+    std::transform(folded_.begin(), folded_.end(), folded_.begin(), jv::AsciiLower);
     for (std::size_t i = 0; i < text_.size(); i += Step(text_[i])) {
         const std::size_t end = ends_.find(text_[i]);
         if (end != std::string::npos)
@@ -52,7 +49,7 @@ std::vector<std::size_t> CatalogScan::FirstOccurrences(const std::vector<std::st
         if (markers[m].empty())
             continue;
         folded[m] = markers[m];
-        std::transform(folded[m].begin(), folded[m].end(), folded[m].begin(), Fold);
+        std::transform(folded[m].begin(), folded[m].end(), folded[m].begin(), jv::AsciiLower);
         SameLength& group = byLength[folded[m].size()];
         group.markers[folded[m]].push_back(m);
         group.lastBytes.set(Byte(folded[m].back()));

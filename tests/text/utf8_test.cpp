@@ -1,6 +1,6 @@
-// The tools' conversions between UTF-8 and GBK, in every build: through iconv natively and through
-// the system's code page 936 under Wine, which must agree byte for byte.
-#include "tools/common/gbk_codec.h"
+// The conversions between UTF-8 and GBK, in every build: through iconv natively and through the
+// system's code page 936 under Wine, which must agree byte for byte.
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct Case {
     std::size_t utf8FailsAt;  // FromUtf8; kNone: converts
 };
 
-constexpr std::size_t kNone = gbk::kNone;
+constexpr std::size_t kNone = jv::gbk::kNone;
 
 TEST(GbkCodec, ConvertsEveryCharacterOrNamesTheFirstThatFails)
 {
@@ -31,37 +31,50 @@ TEST(GbkCodec, ConvertsEveryCharacterOrNamesTheFirstThatFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const gbk::Conversion to = gbk::FromUtf8(c.utf8);
+        const jv::gbk::Conversion to = jv::gbk::FromUtf8(c.utf8);
         EXPECT_EQ(to.failedAt, c.utf8FailsAt);
         if (c.utf8FailsAt != kNone)
             continue;
         EXPECT_EQ(to.text, c.gbk);
-        const gbk::Conversion back = gbk::ToUtf8(c.gbk);
+        const jv::gbk::Conversion back = jv::gbk::ToUtf8(c.gbk);
         EXPECT_EQ(back.failedAt, kNone);
         EXPECT_EQ(back.text, c.utf8);
-        EXPECT_EQ(gbk::ToUtf8Escaped(c.gbk), c.utf8);
+        EXPECT_EQ(jv::gbk::ToUtf8Escaped(c.gbk), c.utf8);
     }
 }
 
+// Strictly (the tools refuse), escaped (the checker shows), leniently (a link to the web player).
 TEST(GbkCodec, ReadsGbkStrictlyAndShowsWhatDoesNotDecode)
 {
+    const std::string kReplacement = "\xEF\xBF\xBD";
     const struct {
         const char* what;
         std::string gbk;
         std::size_t failsAt;
         std::string shown;
+        std::string lenient;
     } cases[] = {
-        {"a lone lead byte at the end", "ab\xB9", 2, "ab\\xB9"},
-        {"a lead byte before a byte below 0x40", "\xB9\x21x", 0, "\\xB9!x"},
-        {"0x80, a character only to code page 936", "a\x80", 1, "a\xE2\x82\xAC"},
-        {"0xFF", "\xFF", 0, "\\xFF"},
+        {"a lone lead byte at the end", "ab\xB9", 2, "ab\\xB9", "ab" + kReplacement},
+        {"a lead byte before a byte below 0x40, read on its own", "\xB9\x21x", 0, "\\xB9!x", kReplacement + "!x"},
+        {"a lead byte before a space", "\x81 x\xFE", 0, "\\x81 x\\xFE", kReplacement + " x" + kReplacement},
+        {"0x80, a character only to code page 936", "a\x80", 1, "a\xE2\x82\xAC", "a\xE2\x82\xAC"},
+        {"0xFF", "\xFF", 0, "\\xFF", kReplacement},
+        {"a valid pair", "\xBD\xCC", kNone, "\xE6\x95\x99", "\xE6\x95\x99"},  // 教
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(gbk::ToUtf8(c.gbk).failedAt, c.failsAt);
-        EXPECT_EQ(gbk::GbkFormError(c.gbk), c.failsAt);
-        EXPECT_EQ(gbk::ToUtf8Escaped(c.gbk), c.shown);
+        EXPECT_EQ(jv::gbk::ToUtf8(c.gbk).failedAt, c.failsAt);
+        EXPECT_EQ(jv::gbk::GbkFormError(c.gbk), c.failsAt);
+        EXPECT_EQ(jv::gbk::ToUtf8Escaped(c.gbk), c.shown);
+        EXPECT_EQ(jv::gbk::ToUtf8Lenient(c.gbk), c.lenient);
     }
+}
+
+TEST(PercentEncode, KeepsOnlyTheUnreservedBytes)
+{
+    EXPECT_EQ(jv::gbk::PercentEncode(""), "");
+    EXPECT_EQ(jv::gbk::PercentEncode("aZ09-_.~"), "aZ09-_.~");
+    EXPECT_EQ(jv::gbk::PercentEncode("\xEF\xBF\xBD x/\x01\xFF%"), "%EF%BF%BD%20x%2F%01%FF%25");
 }
 
 TEST(GbkCodec, LongTextsTakeTheWholeTextPathAndStillFindTheFailure)
@@ -71,10 +84,10 @@ TEST(GbkCodec, LongTextsTakeTheWholeTextPathAndStillFindTheFailure)
         utf8 += "\xE5\x9B\xBE\xE5\xB1\x82 ";  // 图层
         text += "\xCD\xBC\xB2\xE3 ";
     }
-    EXPECT_EQ(gbk::FromUtf8(utf8).text, text);
-    EXPECT_EQ(gbk::ToUtf8(text).text, utf8);
+    EXPECT_EQ(jv::gbk::FromUtf8(utf8).text, text);
+    EXPECT_EQ(jv::gbk::ToUtf8(text).text, utf8);
     utf8 += "\xF0\x9F\x98\x80";
-    EXPECT_EQ(gbk::FromUtf8(utf8).failedAt, 35000u);
+    EXPECT_EQ(jv::gbk::FromUtf8(utf8).failedAt, 35000u);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
-// Conversions between UTF-8 and code page 936 (GBK) for the publisher tools. The strict ones
-// convert a text only when every character has a form on the other side that converts back to the
-// same character, so nothing a tool writes can change on the way back. iconv on Linux, the
-// system's code page 936 conversion on Windows.
+// Conversions between code page 936 (GBK) and UTF-8, in every build: iconv on Linux, the system's
+// code page 936 conversion on Windows. The strict ones convert a text only when every character
+// has a form on the other side that converts back to the same character, so nothing a tool writes
+// can change on the way back; the lenient one never fails. And the percent-encoding of bytes for a
+// URL's query.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace gbk {
+namespace jv::gbk {
 
 inline constexpr std::size_t kNone = std::string_view::npos;
 
@@ -31,5 +32,11 @@ Conversion FromUtf8(std::string_view utf8);
 Conversion ToUtf8(std::string_view text);
 // GBK to UTF-8 for showing: a byte that does not decode is written as \xNN.
 std::string ToUtf8Escaped(std::string_view text);
+// GBK to UTF-8 whatever the bytes: a character that does not decode becomes U+FFFD. A lead byte
+// without a valid trail byte costs one replacement character and never the byte after it.
+std::string ToUtf8Lenient(std::string_view text);
 
-}  // namespace gbk
+// Every byte but the unreserved ones of RFC 3986 (letters, digits, "-", "_", ".", "~") as %XX.
+std::string PercentEncode(std::string_view bytes);
+
+}  // namespace jv::gbk

@@ -1,0 +1,28 @@
+// Message parameters decoded once, by name, for every window procedure of the program.
+#pragma once
+
+#include <windows.h>
+#include <windowsx.h>
+
+namespace jv {
+
+// WM_KEYDOWN / WM_SYSKEYDOWN sent again by the keyboard's auto-repeat: the key was already down
+// (bit 30 of lParam).
+inline bool IsAutoRepeat(LPARAM lParam)
+{
+    return (lParam & (LPARAM(1) << 30)) != 0;
+}
+
+// The client point of a mouse message (signed: left of or above the client area is negative).
+inline POINT MousePoint(LPARAM lParam)
+{
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+// WM_SETFONT: whether the control is to redraw itself at once.
+inline bool RedrawRequested(LPARAM lParam)
+{
+    return LOWORD(lParam) != 0;
+}
+
+}  // namespace jv
