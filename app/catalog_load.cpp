@@ -1,8 +1,14 @@
-// Loading the catalog: each press of `PS教程` starts one worker that only downloads and converts
-// the document; the text then travels to the UI thread, where replacing CatalogText and
-// rebuilding the tree happen as one unit between two messages. Readers of CatalogText therefore
-// need no lock, and once ExitCleanup has stopped the loads nothing a worker does reaches the
-// catalog, whatever dispatches messages afterwards.
+// Loading the catalog: each press of `PS教程` (or of the retry button) starts one worker that only
+// downloads and converts the document; the result then travels to the UI thread, where replacing
+// CatalogText and rebuilding the tree happen as one unit between two messages. Readers of
+// CatalogText therefore need no lock, and once ExitCleanup has stopped the loads nothing a worker
+// does reaches the catalog, whatever dispatches messages afterwards.
+//
+// Every catalog that loads is kept (kept_catalog.h), and its validators go with the next request.
+// A load that fails (no connection, a timeout, a status other than 200, a cut or empty body, a
+// body without a category index) leaves CatalogText and the tree as they are: the line at the
+// foot of the tree says why, beside the retry button. While any load is under way the line says
+// so; among the loads that succeed, the last to finish wins.
 #include <windows.h>
 
 #include <memory>
@@ -13,6 +19,7 @@
 #include "app/catalog_load.h"
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/kept_catalog.h"
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
 #include "app/web_server.h"
@@ -35,24 +42,112 @@ struct LoadRequest {
     std::string url;
 };
 
-void ReplaceCatalog(std::string text)
+// What a worker hands to the UI thread: the text of a catalog, or why there is none and the
+// kept catalog, if there is one.
+struct Arrival {
+    std::string text;
+    std::string failure;  // the line to show; empty for a catalog
+    bool kept = false;    // text is the kept catalog
+};
+
+// Loads started and not arrived yet; the failure the last arrival left (empty: none).
+int loadsUnderWay = 0;
+std::string lastFailure;
+
+bool HasCategoryIndex(const std::string& text)
 {
-    CatalogText = std::move(text);
-    if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
-        RebuildCategoryTree(*mainWindow);
+    const size_t open = text.find('[');
+    return open != std::string::npos && text.find(']', open) != std::string::npos;
+}
+
+constexpr char kNoConnection[] = "无法连接服务器";
+constexpr char kTimedOut[] = "连接服务器超时";
+
+// Why a fetch gave no catalog; empty when it gave one.
+std::string FailureOf(const HttpResult& result, const std::string& text)
+{
+    switch (result.outcome) {
+    case HttpOutcome::BadUrl:
+    case HttpOutcome::NoConnection:
+        return kNoConnection;
+    case HttpOutcome::TimedOut:
+        return kTimedOut;
+    case HttpOutcome::Cut:
+        return "连接中断，教程目录没有下载完整";
+    case HttpOutcome::TooLarge:
+        return "教程目录过大";
+    case HttpOutcome::Answered:
+        break;
+    }
+    if (result.status != 200)
+        return "服务器返回错误 " + std::to_string(result.status);
+    if (text.empty())
+        return "服务器返回的教程目录是空的";
+    if (!HasCategoryIndex(text))
+        return "服务器返回的不是教程目录";
+    return {};
+}
+
+// Shows the loading line, the failure with the retry button, or neither.
+void ShowLoadState(ui::Form& mainWindow)
+{
+    using namespace main_controls;
+    const bool loading = loadsUnderWay > 0;
+    const bool failed = !loading && !lastFailure.empty();
+    HWND retry = mainWindow.Find(kRetryButton);
+    if (loading)
+        mainWindow.SetText(kCatalogStatus, kCatalogLoadingText);
+    else if (failed)
+        mainWindow.SetText(kCatalogStatus, lastFailure);
+    const bool onPage = mainWindow.CurrentPage(kPages) == 2;
+    HWND tree = mainWindow.Find(kCategoryTree);
+    const auto show = [tree](HWND control, bool shown) {
+        if (control && ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != shown) {
+            // Focus on a control about to hide goes to the tree rather than nowhere.
+            HWND focus = GetFocus();
+            if (!shown && tree && focus && (focus == control || IsChild(control, focus)))
+                SetFocus(tree);
+            ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+            NotifyWinEvent(shown ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, control, OBJID_WINDOW, CHILDID_SELF);
+        }
+    };
+    HWND strip = mainWindow.Find(kCatalogStatusStrip);
+    show(retry, failed);
+    show(strip, onPage && (loading || failed));
+    // Over the tree's foot, which it covers.
+    if (strip && IsWindowVisible(strip))
+        SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Arrived(Arrival arrival)
+{
+    if (loadsUnderWay > 0)
+        --loadsUnderWay;
+    lastFailure = std::move(arrival.failure);
+    ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);
+    // A kept catalog the tree already shows is left as it is, selection and all.
+    if (lastFailure.empty() || (arrival.kept && arrival.text != CatalogText)) {
+        CatalogText = std::move(arrival.text);
+        if (mainWindow)
+            RebuildCategoryTree(*mainWindow);
+    }
+    if (mainWindow)
+        ShowLoadState(*mainWindow);
 }
 
 LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
-    std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+    std::unique_ptr<Arrival> arrival(reinterpret_cast<Arrival*>(lParam));
     return jv::Guarded([&] {
         try {
-            ReplaceCatalog(std::move(*text));
+            Arrived(std::move(*arrival));
         } catch (...) {
-            // No memory to show this document: the load ends as a failed download does.
-            ReplaceCatalog(std::string());
+            // No memory to show this document: the load fails, and what is shown stays.
+            try {
+                Arrived({{}, std::string(kCatalogFailedText) + "内存不足"});
+            } catch (...) { }
         }
         return LRESULT{0};
     });
@@ -81,17 +176,45 @@ HWND CatalogSink()
 DWORD WINAPI LoadCatalog(void* parameter)
 {
     std::unique_ptr<LoadRequest> request(static_cast<LoadRequest*>(parameter));
-    std::unique_ptr<std::string> text;
+    std::unique_ptr<Arrival> arrival;
     try {
-        // HttpGet caps the body; the text is the body itself, cut at its first zero byte.
-        text = std::make_unique<std::string>(BytesToText(HttpGet(request->url)));
+        // HttpFetch caps the body; the text is the body itself, cut at its first zero byte.
+        // The kept copy's validators go with the request: an unchanged catalog comes back as a 304
+        // without a body, and the kept copy is the document.
+        KeptCatalog kept;
+        const bool haveKept = ReadKeptCatalog(request->url, kept);
+        HttpConditions conditions;
+        if (haveKept)
+            conditions = {kept.etag, kept.lastModified};
+        HttpResult result = HttpFetch(request->url, conditions);
+        arrival = std::make_unique<Arrival>();
+        if (haveKept && result.outcome == HttpOutcome::Answered && result.status == 304) {
+            arrival->text = std::move(kept.text);
+        } else {
+            arrival->text = BytesToText(std::move(result.body));
+            const std::string why = FailureOf(result, arrival->text);
+            if (why.empty()) {
+                KeepCatalog(request->url, arrival->text, result.etag, result.lastModified);
+            } else if (haveKept) {
+                const bool unreachable = why == kNoConnection || why == kTimedOut;
+                arrival->failure = (unreachable ? std::string(kNoConnection) : kCatalogFailedText + why) +
+                                   "，显示的是 " + kept.saved + " 保存的目录";
+                arrival->text = std::move(kept.text);
+                arrival->kept = true;
+            } else {
+                arrival->text.clear();
+                arrival->failure = kCatalogFailedText + why;
+            }
+        }
     } catch (...) {
-        // No memory for the text: the load ends as a failed download does.
-        text.reset(new (std::nothrow) std::string());
+        // No memory for the text: the load fails.
+        arrival.reset(new (std::nothrow) Arrival());
+        if (arrival)
+            arrival->failure = std::string(kCatalogFailedText) + "内存不足";
     }
     // A failed post (the program is ending) drops the text here.
-    if (text && PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(text.get())))
-        text.release();
+    if (arrival && PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(arrival.get())))
+        arrival.release();
     return 0;
 }
 
@@ -100,7 +223,7 @@ void DropQueuedArrivals(HWND window)
 {
     MSG message;
     while (PeekMessageW(&message, window, kCatalogArrived, kCatalogArrived, PM_REMOVE))
-        delete reinterpret_cast<std::string*>(message.lParam);
+        delete reinterpret_cast<Arrival*>(message.lParam);
 }
 
 }  // namespace
@@ -110,6 +233,8 @@ void StopCatalogLoads()
     // A worker that finishes later finds no window to post to and drops its text. Arrivals
     // already queued would never be dispatched: their texts (up to the download cap each) are
     // freed here, those queued before the window goes and any the system keeps after it.
+    loadsUnderWay = 0;
+    lastFailure.clear();
     if (!sink)
         return;
     HWND stopped = std::exchange(sink, nullptr);
@@ -118,14 +243,19 @@ void StopCatalogLoads()
     DropQueuedArrivals(nullptr);
 }
 
-void StartCatalogLoad(ui::Form&)
+void StartCatalogLoad(ui::Form& mainWindow)
 {
     auto request = std::make_unique<LoadRequest>(LoadRequest{CatalogSink(), WebServerUrl("/kest/config.html")});
     HANDLE thread = CreateThread(nullptr, 0, &LoadCatalog, request.get(), 0, nullptr);
-    if (!thread)
+    if (!thread) {
+        lastFailure = std::string(kCatalogFailedText) + "无法启动下载";
+        ShowLoadState(mainWindow);
         return;
+    }
     request.release();
     CloseHandle(thread);  // nobody waits for a load
+    ++loadsUnderWay;
+    ShowLoadState(mainWindow);
 }
 
 }  // namespace app

@@ -146,6 +146,31 @@ ui::FormSpec MakeMainWindowForm()
                  .background = kWhite,
                  .accessibleName = "教程列表",
                  .columns = {{"序号", 40}, {"教程名字", 333}, {"教程来源", 80}, {"独立代号", 80}}});
+    // The tree's state: loading, or why the last load failed, with the retry button beside it.
+    c.push_back({.name = kCatalogStatusStrip,
+                 .kind = Kind::FrameBox,
+                 .parent = kPages,
+                 .rect = {1, 311, 220, 46},
+                 .page = 2,
+                 .background = kLightGrey,
+                 .visible = false,
+                 .outlineWidth = 1,
+                 .outlineColour = kMaroon});
+    c.push_back({.name = kCatalogStatus,
+                 .kind = Kind::Label,
+                 .parent = kCatalogStatusStrip,
+                 .rect = {4, 2, 160, 42},
+                 .font = {12},
+                 .textColour = ui::kBlack,
+                 .wordWrap = true});
+    c.push_back({.name = kRetryButton,
+                 .kind = Kind::ImageButton,
+                 .parent = kCatalogStatusStrip,
+                 .rect = {166, 11, 50, 24},
+                 .text = "重试",
+                 .font = {12},
+                 .colours = {kWhite, kMaroon, kWhite, kPink, kWhite, kMaroon},
+                 .toolTip = "重新加载教程目录"});
     c.push_back(
         {.name = kListHeaderCover, .kind = Kind::Label, .parent = kPages, .rect = {222, -2, 550, 25}, .page = 2});
     c.push_back(PageButton(kResourcesButton, 3));
@@ -168,8 +193,10 @@ ui::FormSpec MakeMainWindowForm()
         // The feature buttons.
         kHomeButton, kVideoButton, kDownloadButton, kSketchButton, kGalleryButton, kShareButton, kLiveButton,
         kAskButton, kMoreButton,
-        // The page shown: its button, or the tutorial page's left column (tree, search box) and then its list.
-        kTutorialsButton, kCategoryTree, kSearchBox, kTutorialList, kResourcesButton, kWorksButton, kAskBoardButton,
+        // The page shown: its button, or the tutorial page's left column (tree, the load's state and its retry
+        // button when shown, search box) and then its list.
+        kTutorialsButton, kCategoryTree, kCatalogStatus, kRetryButton, kSearchBox, kTutorialList, kResourcesButton,
+        kWorksButton, kAskBoardButton,
         // The footer's link.
         kCheckVersionLink};
     return form;
@@ -221,6 +248,7 @@ std::vector<ui::HandlerSpec> MainWindowHandlers()
              SelectPage(form, 2);
              StartCatalogLoad(form);
          }},
+        {kRetryButton, Event::Clicked, &StartCatalogLoad},
         {kDownloadButton, Event::Clicked, page(3)},
         {kGalleryButton, Event::Clicked, page(4)},
         {kAskButton, Event::Clicked, page(5)},

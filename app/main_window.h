@@ -41,6 +41,11 @@ inline constexpr const char* kSearchFrame = "搜索";
 inline constexpr const char* kSearchBox = "编辑框_搜索";
 inline constexpr const char* kTutorialList = "教程超级列表框";
 inline constexpr const char* kListHeaderCover = "屏蔽列表头标签";
+// A strip over the foot of the tree while a catalog loads or after a load failed; hidden
+// otherwise. It holds the line that says which, and the retry button.
+inline constexpr const char* kCatalogStatusStrip = "目录状态";
+inline constexpr const char* kCatalogStatus = "目录状态标签";
+inline constexpr const char* kRetryButton = "重试按钮";
 inline constexpr const char* kResourcesButton = "PS资源";
 inline constexpr const char* kWorksButton = "PS作品";
 inline constexpr const char* kAskBoardButton = "PS求助";

@@ -6,6 +6,7 @@
 #include "app/main_window_handlers.h"
 #include "app/player_slot.h"
 #include "app/shell_services.h"
+#include "app/version_check.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
 #include "ui/trace.h"
@@ -20,6 +21,8 @@ EndProgramFunction endProgramImpl = &ui::EndProgram;
 
 int RunProgram()
 {
+    // The version document is on its way while the UI layer, the player and the window are made.
+    StartVersionFetch();
     ui::Initialize();
     CreatePlayer();
     ui::Trace("player");
@@ -49,6 +52,7 @@ void ExitCleanup()
 {
     ++exitCleanupRuns;
     StopCatalogLoads();
+    StopLateVersionCheck();
     CurrentCategory = std::string();
     CatalogText = std::string();
     ReleaseKeywordSearch();

@@ -1,8 +1,24 @@
 // The start-up version check: the first step of MainWindow's creation handler.
+//
+// The document is fetched on a worker thread that RunProgram starts before the UI layer, so the
+// network overlaps start-up. The creation handler waits for the answer at most
+// versionCheckBudgetMs; an answer by then is acted on at once, as it always was. A later one is
+// looked at behind the shown window by a timer of the UI thread. If it names a newer version the
+// user still gets the message, the browser and the end, but never in the middle of something: not
+// while a modal window (AboutWindow, LoginWindow, a message box) has disabled MainWindow, and not
+// while a tutorial plays in a PlayerWindow. The message comes once both are closed, and then
+// every open window is destroyed, so the message loop ends as it does for a timely answer.
+#include "app/version_check.h"
+
 #include <windows.h>
+
+#include <memory>
+#include <new>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
+#include "app/player_window.h"
 #include "app/shell_services.h"
 #include "app/site.h"
 #include "app/web_server.h"
@@ -11,8 +27,11 @@
 #include "text/text.h"
 #include "ui/form.h"
 #include "ui/trace.h"
+#include "win/guard.h"
 
 namespace app {
+
+int versionCheckBudgetMs = kVersionCheckBudgetMs;
 
 namespace {
 
@@ -20,18 +39,190 @@ namespace {
 // server's exceeds ours by more than one ten-millionth.
 constexpr double kNewerBelow = -0.0000001;
 
-}  // namespace
+// One fetch of the version document. The worker writes body, then sets done; the UI thread
+// reads body only once done is set.
+struct VersionFetch {
+    std::string url;
+    std::string body;
+    HANDLE done = nullptr;  // manual-reset event, owned
+    VersionFetch() = default;
+    VersionFetch(const VersionFetch&) = delete;
+    VersionFetch& operator=(const VersionFetch&) = delete;
+    ~VersionFetch()
+    {
+        if (done)
+            CloseHandle(done);
+    }
+};
+using FetchPointer = std::shared_ptr<VersionFetch>;
 
-void RunVersionCheck(ui::Form& mainWindow)
+DWORD WINAPI FetchVersionDocument(void* parameter)
 {
-    const std::string body = HttpGet(WebServerUrl("/kest/Vditionh.txt"));
-    ui::Trace("version document");
+    std::unique_ptr<FetchPointer> fetch(static_cast<FetchPointer*>(parameter));
+    VersionFetch& state = **fetch;
+    state.body = HttpGet(state.url);  // never throws; empty when the server cannot be reached
+    SetEvent(state.done);
+    return 0;
+}
+
+// A started fetch; an empty pointer when the thread could not be made (the check then finds no
+// answer and does nothing, as for an unreachable server).
+FetchPointer StartFetch()
+{
+    try {
+        auto fetch = std::make_shared<VersionFetch>();
+        fetch->url = WebServerUrl("/kest/Vditionh.txt");
+        fetch->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!fetch->done)
+            return {};
+        auto parameter = std::make_unique<FetchPointer>(fetch);
+        HANDLE thread = CreateThread(nullptr, 0, &FetchVersionDocument, parameter.get(), 0, nullptr);
+        if (!thread)
+            return {};
+        parameter.release();
+        CloseHandle(thread);  // nobody joins it: a fetch still under way at the end is abandoned
+        return fetch;
+    } catch (...) {
+        return {};
+    }
+}
+
+// The fetch started ahead of the creation handler, not yet taken.
+FetchPointer startedFetch;
+
+bool Answered(const VersionFetch& fetch, DWORD waitMs)
+{
+    return WaitForSingleObject(fetch.done, waitMs) == WAIT_OBJECT_0;
+}
+
+bool ServerIsNewer(const ui::Form& mainWindow, const std::string& body)
+{
     const std::string serverText = BytesToText(body.data(), body.size());
     const double own = ToNumber(mainWindow.Text(main_controls::kVersionLabel));
     const double server = ReadVersionNumber(serverText);
-    if (own - server < kNewerBelow) {
-        ShowMessage("检测到最新版本，请更新!", "提示", MB_OK);
-        OpenUrl(kWebSite);
+    return own - server < kNewerBelow;
+}
+
+void AskToUpdate()
+{
+    ShowMessage("检测到最新版本，请更新!", "提示", MB_OK);
+    OpenUrl(kWebSite);
+}
+
+// The check still waiting behind the shown window.
+constexpr wchar_t kLateClass[] = L"JorvaneLateVersionCheck";
+constexpr UINT_PTR kLateTimer = 1;
+constexpr UINT kLatePollMs = 100;
+struct LateCheck {
+    HWND timerWindow = nullptr;  // message-only, of the UI thread
+    HWND mainWindow = nullptr;
+    FetchPointer fetch;
+};
+LateCheck late;
+
+void EndLateCheck()
+{
+    HWND window = late.timerWindow;
+    late = {};
+    if (window)
+        DestroyWindow(window);
+}
+
+// Whether the user is in the middle of something the message must not cut into.
+bool Busy(HWND mainWindow)
+{
+    return !IsWindowEnabled(mainWindow) || ui::FindOpenForm(kPlayerWindow) != nullptr;
+}
+
+void PollLateCheck()
+{
+    ui::Form* mainWindow = IsWindow(late.mainWindow) ? ui::FormFromWindow(late.mainWindow) : nullptr;
+    if (!mainWindow || !late.fetch) {
+        EndLateCheck();  // the window has gone: nothing to ask
+        return;
+    }
+    if (!Answered(*late.fetch, 0) || Busy(late.mainWindow))
+        return;
+    const bool newer = ServerIsNewer(*mainWindow, late.fetch->body);
+    EndLateCheck();
+    if (!newer)
+        return;
+    ui::Trace("late version document");
+    AskToUpdate();
+    for (ui::Form* form : ui::OpenForms())
+        form->RequestDestroy();
+}
+
+LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kLateTimer)
+        return jv::Guarded([] {
+            // The message box below runs a loop of its own that dispatches this timer again.
+            static bool polling = false;
+            if (!polling) {
+                polling = true;
+                try {
+                    PollLateCheck();
+                } catch (...) {
+                    EndLateCheck();
+                }
+                polling = false;
+            }
+            return LRESULT{0};
+        });
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void WaitBehindWindow(HWND mainWindow, FetchPointer fetch)
+{
+    EndLateCheck();
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &LateProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kLateClass;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered)
+        return;
+    HWND window =
+        CreateWindowExW(0, kLateClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        return;
+    if (!SetTimer(window, kLateTimer, kLatePollMs, nullptr)) {
+        DestroyWindow(window);
+        return;
+    }
+    late = {window, mainWindow, std::move(fetch)};
+}
+
+}  // namespace
+
+void StartVersionFetch()
+{
+    if (!startedFetch)
+        startedFetch = StartFetch();
+}
+
+void StopLateVersionCheck()
+{
+    EndLateCheck();
+}
+
+void RunVersionCheck(ui::Form& mainWindow)
+{
+    FetchPointer fetch = startedFetch ? std::move(startedFetch) : StartFetch();
+    startedFetch = {};
+    const bool answered = fetch && Answered(*fetch, DWORD(versionCheckBudgetMs > 0 ? versionCheckBudgetMs : 0));
+    ui::Trace("version document");
+    if (!answered) {
+        if (fetch)
+            WaitBehindWindow(mainWindow.Window(), std::move(fetch));
+        return;
+    }
+    if (ServerIsNewer(mainWindow, fetch->body)) {
+        AskToUpdate();
         // Deferred: start-up still shows the window, and the loop then destroys it and ends.
         mainWindow.RequestDestroy();
     }

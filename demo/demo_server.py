@@ -3,7 +3,7 @@
 on loopback.
 
 usage: demo_server.py [--port N] [--root DIR] [--catalog FILE] [--movies DIR] [--ruffle DIR]
-                      [--no-cors]
+                      [--no-cors] [--fault MODE] [--gzip]
   /kest/config.html    -> FILE (default DIR/config.html)
   /kest/Vditionh.txt   -> DIR/Vditionh.txt                 (DIR default: demo/)
   /player/             -> web/player/index.html, and the page's other files beside it
@@ -12,11 +12,23 @@ usage: demo_server.py [--port N] [--root DIR] [--catalog FILE] [--movies DIR] [-
   /movies/NAME.swf     -> --movies DIR (the build makes them: BUILD/demo/movies); the answers
                           carry "Access-Control-Allow-Origin: *" unless --no-cors
 Any other path answers 404. Binds 127.0.0.1 only.
+
+The two /kest/ documents carry an ETag and a Last-Modified, and a request whose If-None-Match or
+If-Modified-Since matches is answered 304 without a body. With --gzip they are sent gzipped to a
+request that accepts gzip. --fault makes them misbehave, to see the program on a bad network:
+  delay:MS   answer after MS milliseconds        hang       accept, read, never answer
+  close      read the request, close at once     404, 500   answer with that error page
+  truncated  announce the whole body, send half, close
 """
 import argparse
+import email.utils
+import gzip
+import hashlib
 import http.server
 import os
 import re
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -37,12 +49,14 @@ class Routes:
     """Where each path's file is: the documents by name, the folders by prefix."""
 
     def __init__(self, root, catalog=None, movies=None, ruffle=DEFAULT_RUFFLE,
-                 player=os.path.join(ROOT, "web", "player"), cors=True):
+                 player=os.path.join(ROOT, "web", "player"), cors=True, fault=None, gzip_documents=False):
         self.documents = {"/kest/config.html": catalog or os.path.join(root, "config.html"),
                           "/kest/Vditionh.txt": os.path.join(root, "Vditionh.txt")}
         # Longest prefix first: /player/ruffle/ before /player/.
         self.folders = [("/player/ruffle/", ruffle), ("/player/", player), ("/movies/", movies)]
         self.cors = cors
+        self.fault = fault
+        self.gzip_documents = gzip_documents
 
     def file_for(self, path):
         if path in self.documents:
@@ -73,6 +87,8 @@ def make_handler(routes, requests=None):
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
+            if path in routes.documents and self.document_fault(routes.fault):
+                return
             name, kind = routes.file_for(path)
             body, status = b"<html><body>Not Found</body></html>", 404
             if name:
@@ -81,6 +97,9 @@ def make_handler(routes, requests=None):
                         body, status = f.read(), 200
                 except OSError:
                     kind = None
+            if status == 200 and path in routes.documents:
+                self.send_document(name, body, kind, routes)
+                return
             self.send_response(status)
             self.send_header("Content-Type", kind if status == 200 else "text/html")
             self.send_header("Content-Length", str(len(body)))
@@ -88,6 +107,53 @@ def make_handler(routes, requests=None):
                 self.send_header("Access-Control-Allow-Origin", "*")
             self.end_headers()
             self.wfile.write(body)
+
+        def document_fault(self, fault):
+            """Misbehaves as --fault asks; True when the request has been dealt with."""
+            if not fault:
+                return False
+            if fault.startswith("delay:"):
+                time.sleep(int(fault[len("delay:"):]) / 1000)
+                return False
+            if fault == "hang":
+                threading.Event().wait()
+            if fault == "close":
+                self.close_connection = True
+                return True
+            if fault in ("404", "500"):
+                body = ("<html><body>%s</body></html>" % fault).encode()
+                self.send_response(int(fault))
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return True
+            return False
+
+        def send_document(self, name, body, kind, routes):
+            """A /kest/ document: validators, 304 when unchanged, gzip when asked, half when cut."""
+            etag = '"%s"' % hashlib.sha1(body).hexdigest()[:16]
+            modified = email.utils.formatdate(int(os.path.getmtime(name)), usegmt=True)
+            unchanged = self.headers.get("If-None-Match") == etag or (
+                not self.headers.get("If-None-Match") and self.headers.get("If-Modified-Since") == modified)
+            if unchanged:
+                self.send_response(304)
+                self.send_header("ETag", etag)
+                self.send_header("Last-Modified", modified)
+                self.end_headers()
+                return
+            encoding = None
+            if routes.gzip_documents and "gzip" in self.headers.get("Accept-Encoding", ""):
+                body, encoding = gzip.compress(body, mtime=0), "gzip"
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("ETag", etag)
+            self.send_header("Last-Modified", modified)
+            if encoding:
+                self.send_header("Content-Encoding", encoding)
+            self.end_headers()
+            self.wfile.write(body[:len(body) // 2] if routes.fault == "truncated" else body)
 
         def log_message(self, fmt, *args):
             pass
@@ -108,8 +174,13 @@ def main():
     parser.add_argument("--movies", help="the folder of the demo movies")
     parser.add_argument("--ruffle", default=DEFAULT_RUFFLE)
     parser.add_argument("--no-cors", dest="cors", action="store_false")
+    parser.add_argument("--fault", help="delay:MS, hang, close, 404, 500 or truncated (the /kest/ documents)")
+    parser.add_argument("--gzip", action="store_true", help="gzip the /kest/ documents where accepted")
     args = parser.parse_args()
-    routes = Routes(args.root, args.catalog, args.movies, args.ruffle, cors=args.cors)
+    if args.fault and not re.match(r"^(delay:\d+|hang|close|404|500|truncated)$", args.fault):
+        parser.error("unknown --fault " + args.fault)
+    routes = Routes(args.root, args.catalog, args.movies, args.ruffle, cors=args.cors, fault=args.fault,
+                    gzip_documents=args.gzip)
     make_server(routes, args.port).serve_forever()
 
 

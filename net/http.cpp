@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "text/ascii.h"
 #include "win/system_library.h"
@@ -54,9 +55,6 @@ const WinInet* Api()
 }
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-// Windows gives WinINet requests these limits by default; set them explicitly so a server that
-// accepts and never answers cannot hold the caller for ever where the default is missing.
-constexpr DWORD kTimeoutMs = 30000;
 
 struct InternetCloser {
     void operator()(HINTERNET handle) const { Api()->InternetCloseHandle(handle); }
@@ -102,44 +100,92 @@ bool ParseHttpUrl(std::string_view url, HttpUrl& out)
     return !out.host.empty();
 }
 
+// WinINet's receive timeout bounds each wait on the socket, so it is the longest silence allowed,
+// not a limit on the whole transfer.
 void SetTimeouts(HINTERNET request)
 {
-    DWORD timeout = kTimeoutMs;
-    for (DWORD option :
-         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
-        Api()->InternetSetOptionA(request, option, &timeout, sizeof timeout);
+    const struct {
+        DWORD option;
+        DWORD ms;
+    } timeouts[] = {{INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs},
+                    {INTERNET_OPTION_SEND_TIMEOUT, kReceiveTimeoutMs},
+                    {INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs}};
+    for (auto [option, ms] : timeouts)
+        Api()->InternetSetOptionA(request, option, &ms, sizeof ms);
 }
 
-// Whether the answer announces a body larger than kMaxResponseBytes (Content-Length).
-bool AnnouncesTooMuch(HINTERNET request)
+// A failed call: a timeout when WinINet says so, or when the call waited at least as long as the
+// shortest timeout (Wine reports a receive timeout as a lost connection); a refusal or a reset
+// comes at once.
+HttpOutcome FailureOf(DWORD error, ULONGLONG startedMs)
+{
+    const bool waited = GetTickCount64() - startedMs + 1000 >= kConnectTimeoutMs;
+    return error == ERROR_INTERNET_TIMEOUT || waited ? HttpOutcome::TimedOut : HttpOutcome::NoConnection;
+}
+
+int StatusOf(HINTERNET request)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!Api()->HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        return 0;
+    return int(status);
+}
+
+// The body size the answer announces (Content-Length): kNotAnnounced without one, and anything
+// past kMaxResponseBytes as kMaxResponseBytes + 1.
+constexpr std::uint64_t kNotAnnounced = ~0ull;
+std::uint64_t AnnouncedSize(HINTERNET request)
 {
     char digits[32];
     DWORD size = sizeof digits;
-    if (!Api()->HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, digits, &size, nullptr))
-        return false;
+    if (!Api()->HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, digits, &size, nullptr) || size == 0)
+        return kNotAnnounced;
     std::uint64_t length = 0;
-    for (DWORD i = 0; i < size && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    for (DWORD i = 0; i < size; ++i) {
+        if (digits[i] < '0' || digits[i] > '9')
+            return kNotAnnounced;
         length = length * 10 + unsigned(digits[i] - '0');
         if (length > kMaxResponseBytes)
-            return true;
+            return kMaxResponseBytes + 1;
     }
-    return false;
+    return length;
 }
 
-std::string Fetch(std::string_view url)
+// A response header's value; empty when absent.
+std::string HeaderText(HINTERNET request, DWORD which)
 {
+    char text[1024];
+    DWORD size = sizeof text;
+    if (!Api()->HttpQueryInfoA(request, which, text, &size, nullptr) || size >= sizeof text)
+        return {};
+    return std::string(text, size);
+}
+
+// One request header, or nothing when the value could break the request apart.
+std::string Header(const char* name, const std::string& value)
+{
+    if (value.empty() || value.size() > 512 || value.find_first_of("\r\n") != std::string::npos)
+        return {};
+    return std::string(name) + ": " + value + "\r\n";
+}
+
+HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
+{
+    HttpResult result;
     HttpUrl target;
     const WinInet* api = Api();
     if (!api || !ParseHttpUrl(url, target))
-        return {};
+        return result;
+    result.outcome = HttpOutcome::NoConnection;
 
     InternetHandle session(api->InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
-        return {};
+        return result;
     InternetHandle connection(api->InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
                                                     INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
-        return {};
+        return result;
     // An explicit request (not InternetOpenUrl) is what puts HTTP/1.0 on the wire.
     const char* acceptTypes[] = {"*/*", nullptr};
     constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
@@ -147,32 +193,69 @@ std::string Fetch(std::string_view url)
     InternetHandle request(api->HttpOpenRequestA(connection.get(), "GET", target.path.c_str(), "HTTP/1.0", nullptr,
                                                  acceptTypes, kFlags, 0));
     if (!request)
-        return {};
+        return result;
     SetTimeouts(request.get());
-    if (!api->HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
-        return {};
-    // Past the cap, announced or not: an announced one is dropped without reading it.
-    if (AnnouncesTooMuch(request.get()))
-        return {};
-
-    std::string body;
-    char buffer[64 * 1024];
-    DWORD got = 0;
-    while (api->InternetReadFile(request.get(), buffer, sizeof buffer, &got) && got > 0) {
-        if (got > kMaxResponseBytes - body.size())
-            return {};  // past the cap: closing the request stops the transfer
-        body.append(buffer, got);
+    const std::string headers =
+        Header("If-None-Match", conditions.etag) + Header("If-Modified-Since", conditions.lastModified);
+    const ULONGLONG sentMs = GetTickCount64();
+    if (!api->HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
+                               nullptr, 0)) {
+        result.outcome = FailureOf(GetLastError(), sentMs);
+        return result;
     }
-    return body;
+    result.status = StatusOf(request.get());
+    if (result.status == 0)
+        return result;  // closed without a status line: nothing answered
+    result.outcome = HttpOutcome::Answered;
+    result.etag = HeaderText(request.get(), HTTP_QUERY_ETAG);
+    result.lastModified = HeaderText(request.get(), HTTP_QUERY_LAST_MODIFIED);
+    if (result.status != 200)
+        return result;  // closing the request drops whatever body came with it
+    // Past the cap, announced or not: an announced one is dropped without reading it.
+    const std::uint64_t announced = AnnouncedSize(request.get());
+    if (announced != kNotAnnounced && announced > kMaxResponseBytes) {
+        result.outcome = HttpOutcome::TooLarge;
+        return result;
+    }
+
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        const ULONGLONG readMs = GetTickCount64();
+        if (!api->InternetReadFile(request.get(), buffer, sizeof buffer, &got)) {
+            const bool timedOut = FailureOf(GetLastError(), readMs) == HttpOutcome::TimedOut;
+            result.outcome = timedOut ? HttpOutcome::TimedOut : HttpOutcome::Cut;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (got > kMaxResponseBytes - result.body.size()) {
+            result.outcome = HttpOutcome::TooLarge;  // closing the request stops the transfer
+            result.body.clear();
+            return result;
+        }
+        result.body.append(buffer, got);
+    }
+    if (result.outcome == HttpOutcome::Answered && announced != kNotAnnounced && result.body.size() < announced)
+        result.outcome = HttpOutcome::Cut;
+    return result;
 }
 
 }  // namespace
 
-std::string HttpGet(std::string_view url) noexcept
+HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions) noexcept
 {
     try {
-        return Fetch(url);
+        return Fetch(url, conditions);
     } catch (...) {
         return {};  // out of memory on the way: a failed download
     }
+}
+
+std::string HttpGet(std::string_view url) noexcept
+{
+    HttpResult result = HttpFetch(url);
+    if (result.outcome == HttpOutcome::TooLarge || result.status != 200)
+        return {};
+    return std::move(result.body);
 }

@@ -9,10 +9,39 @@
 // answers with more (misconfigured or hostile) would otherwise exhaust a 32-bit address space.
 inline constexpr std::size_t kMaxResponseBytes = 32u << 20;
 
+// How a request ended.
+enum class HttpOutcome {
+    Answered,      // a status line and headers came; the body, for a 200, is whole
+    BadUrl,        // not an "http://host[:port]/path" URL, or no usable WinINet
+    NoConnection,  // the server could not be reached, or closed the connection without answering
+    TimedOut,      // no connection within the connect timeout, or no byte for the receive timeout
+    Cut,           // the connection ended before the announced body had all come
+    TooLarge,      // the body is, or is announced as, larger than kMaxResponseBytes
+};
+
+// Where the connection is given up: no connection within 10 s, then no byte in 20 s while
+// sending the request or receiving the answer. A slow answer that keeps coming is never cut.
+inline constexpr unsigned long kConnectTimeoutMs = 10000;
+inline constexpr unsigned long kReceiveTimeoutMs = 20000;
+
+struct HttpResult {
+    HttpOutcome outcome = HttpOutcome::BadUrl;
+    int status = 0;    // the answer's status code, 0 without an answer
+    std::string body;  // the bytes that arrived (of a 200 answer only)
+    // The answer's validators (ETag, Last-Modified), as sent; empty when it sent none.
+    std::string etag, lastModified;
+};
+
+// Validators of a copy the caller keeps: sent as If-None-Match and If-Modified-Since, so a server
+// whose document has not changed answers 304 without a body. Empty ones are not sent.
+struct HttpConditions {
+    std::string etag, lastModified;
+};
+
 // Fetches an "http://host[:port]/path" URL with a plain HTTP/1.0 GET that bypasses local caches
-// and stores no cookies. Gives the body bytes that arrived (zero bytes included), or an empty
-// result when the server cannot be reached, the request fails or the body grows past
-// kMaxResponseBytes. The status is not inspected, so an error page's body is a body like any
-// other. Blocks the calling thread; each phase of the request (connect, send, every receive)
-// gives up after 30 seconds.
+// and stores no cookies. Blocks the calling thread.
+HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions = {}) noexcept;
+
+// HttpFetch, giving the body of a 200 answer (zero bytes included; what arrived, when cut), or an
+// empty result for anything else: an error page is no document.
 std::string HttpGet(std::string_view url) noexcept;

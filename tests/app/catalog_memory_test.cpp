@@ -42,7 +42,7 @@ void FailWhereAsked(std::size_t size)
 using testsupport::Pump;
 using testsupport::PumpUntil;
 
-const std::string kCatalog = "<a>(101)_名字$\r\n";
+const std::string kCatalog = "[a]<a>(101)_名字$\r\n";
 
 // Waits, dispatching nothing, until a message has been posted to this thread.
 bool WaitForPostedMessage()
@@ -94,7 +94,7 @@ protected:
 TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
 {
     constexpr std::size_t kSize = 8 << 20;
-    server.Set("/kest/config.html", {.body = std::string(kSize, 'a')});
+    server.Set("/kest/config.html", {.body = "[a]" + std::string(kSize, 'a')});
     const long long before = testsupport::LiveAllocatedBytes();
     app::StartCatalogLoad(*main);
     ASSERT_TRUE(WaitForPostedMessage());
@@ -112,9 +112,12 @@ TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
 // arrives as nothing at all, and the program goes on.
 TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
 {
+    // One load first: the server's own bookkeeping of the path then allocates nothing more.
+    ExpectTheNextLoadWorks();
     app::CatalogText = "旧的";
     sparedThread = GetCurrentThreadId();
-    failingSize = sizeof(std::string);  // the worker's text object
+    // What the worker hands over: the text, why it failed and whether it is the kept one.
+    failingSize = 2 * sizeof(std::string) + sizeof(void*);
     app::StartCatalogLoad(*main);
     EXPECT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") == 1; }));
     Pump(200);
@@ -125,7 +128,7 @@ TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
 }
 
 // No memory while the arrival is taken in on the UI thread: the sink's handler fails, the catalog
-// ends empty as after a failed download, and the sink and the window still answer.
+// in view stays as after a failed download, and the sink and the window still answer.
 TEST_F(CatalogMemory, TheSinkOutOfMemoryEndsItsLoadAsAFailedDownload)
 {
     app::CatalogText = "旧的";
@@ -135,7 +138,7 @@ TEST_F(CatalogMemory, TheSinkOutOfMemoryEndsItsLoadAsAFailedDownload)
     failingThread = GetCurrentThreadId();
     ui::PumpPendingMessages();
     failingThread = 0;
-    EXPECT_TRUE(app::CatalogText.empty());
+    EXPECT_EQ(app::CatalogText, "旧的");
     ExpectTheNextLoadWorks();
 }
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/catalog_load.h"
 #include "app/globals.h"
+#include "app/kept_catalog.h"
 #include "app/main_window.h"
 #include "app/player_slot.h"
 #include "app/player_window.h"
@@ -55,6 +58,11 @@ protected:
         app::webServerHost = server.Host();
         app::CatalogText.clear();
         app::CurrentCategory.clear();
+        // A kept catalog of this process's own, none to begin with.
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        app::keptCatalogFolder = std::wstring(temp) + L"jorvane-kept-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        DeleteFileW(KeptFile().c_str());
         main = app::LoadMainWindow();
         ASSERT_NE(main, nullptr);
         tree = main->Find("树型框_教程目录");
@@ -63,8 +71,14 @@ protected:
     void TearDown() override
     {
         FormsTest::TearDown();
+        app::StopCatalogLoads();
+        app::keptCatalogWriteHook = nullptr;
+        DeleteFileW(KeptFile().c_str());
+        RemoveDirectoryW(app::keptCatalogFolder.c_str());
+        app::keptCatalogFolder.clear();
         app::webServerHost = app::kWebServer;
     }
+    static std::wstring KeptFile() { return app::keptCatalogFolder + L"catalog.kept"; }
 
     void PressTutorials()
     {
@@ -181,7 +195,6 @@ TEST_F(CatalogRoad, TreeFollowsTheIndex)
         {"empty entries and Chinese",
          "[*分组*||类别|*]",
          {{"分组", 0, 1, true}, {"", 1, 0, false}, {"类别", 1, 0, false}}},
-        {"no index", "no brackets here", {}},
         {"lone terminator", "[*]", {}},
     };
     for (const Case& c : cases) {
@@ -227,23 +240,236 @@ TEST_F(CatalogRoad, ALoadCompletingBehindAnotherPageLeavesTheTreeHidden)
     }
 }
 
-TEST_F(CatalogRoad, FailedLoadEmptiesCatalogAndTree)
+TEST_F(CatalogRoad, TheTreeSaysWhileACatalogLoads)
+{
+    HWND status = main->Find(app::main_controls::kCatalogStatus);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    EXPECT_FALSE(IsWindowVisible(status));
+    for (int round = 0; round < 2; ++round) {  // into an empty tree, then over a catalog
+        server.Set("/kest/config.html", {.body = kCatalog, .delayMs = 600});
+        PressTutorials();
+        EXPECT_TRUE(IsWindowVisible(status)) << round;
+        EXPECT_EQ(apptest::WindowText(status), app::kCatalogLoadingText);
+        EXPECT_FALSE(IsWindowVisible(retry));
+        // Tab reaches the line, right after the tree.
+        const std::vector<HWND> stops = main->TabStops();
+        const auto line = std::find(stops.begin(), stops.end(), status);
+        ASSERT_NE(line, stops.end());
+        EXPECT_EQ(line[-1], tree);
+        EXPECT_EQ(TreeNodes().size(), round == 0 ? 0u : 6u);
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(status); }));
+        EXPECT_EQ(app::CatalogText, kCatalog);
+        EXPECT_EQ(TreeNodes().size(), 6u);
+    }
+}
+
+TEST_F(CatalogRoad, AFailedLoadKeepsTheCatalogSaysWhyAndRetries)
+{
+    app::keptCatalogWriteHook = [] { return false; };  // no kept copy: the catalog in view stays
+    Load(kCatalog);
+    const std::vector<Node> shown = TreeNodes();
+    ASSERT_FALSE(shown.empty());
+    HWND status = main->Find(app::main_controls::kCatalogStatus);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    struct Case {
+        HttpReply reply;
+        std::string why;
+        bool refused = false;
+    } cases[] = {
+        {{}, "无法连接服务器", true},
+        {{.mode = HttpReply::Mode::CloseWithoutAnswer}, "无法连接服务器"},
+        {{.status = 404, .body = "<html>gone</html>"}, "服务器返回错误 404"},
+        {{.status = 500, .body = "[*错*|a|*]"}, "服务器返回错误 500"},
+        {{.body = ""}, "服务器返回的教程目录是空的"},
+        {{.body = "<html><body>维护中</body></html>"}, "服务器返回的不是教程目录"},
+        {{.mode = HttpReply::Mode::CutShort, .body = kCatalog}, "连接中断，教程目录没有下载完整"},
+        // Past the cap: dropped like any failed download, never held whole.
+        {{.body = "[*大*|a|*]", .streamedSize = 600ull << 20, .announcedSize = HttpReply::kUnannounced},
+         "教程目录过大"},
+        {{.body = "[*大*|a|*]", .announcedSize = 600ull << 20}, "教程目录过大"},
+        {{.mode = HttpReply::Mode::Stall}, "连接服务器超时"},  // no byte for the receive timeout
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        server.Set("/kest/config.html", c.reply);
+        app::webServerHost = c.refused ? "127.0.0.1:1" : server.Host();
+        PressTutorials();
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(retry) != FALSE; }, 60000)) << c.why;
+        EXPECT_TRUE(IsWindowVisible(status)) << c.why;
+        EXPECT_EQ(apptest::WindowText(status), app::kCatalogFailedText + c.why);
+        EXPECT_EQ(app::CatalogText, kCatalog) << c.why;
+        EXPECT_EQ(TreeNodes(), shown) << c.why;
+        const std::vector<HWND> stops = main->TabStops();
+        const auto line = std::find(stops.begin(), stops.end(), status);
+        ASSERT_NE(line, stops.end());
+        EXPECT_EQ(line[1], retry) << "Tab goes from the line to the retry button";
+
+        // The retry button loads again, from the keyboard too.
+        app::webServerHost = server.Host();
+        const std::string next = "[*重试" + std::to_string(++round) + "*|a|*]";
+        server.Set("/kest/config.html", {.body = next});
+        SetFocus(retry);
+        PostMessageW(retry, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == next; })) << c.why;
+        Pump(20);
+        EXPECT_FALSE(IsWindowVisible(status)) << c.why;
+        EXPECT_FALSE(IsWindowVisible(retry)) << c.why;
+        Load(kCatalog);
+    }
+}
+
+std::string FileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Today's date as the kept line writes it.
+std::string Today()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+TEST_F(CatalogRoad, TheKeptCatalogIsShownWhenTheServerFails)
 {
     Load(kCatalog);
-    ASSERT_FALSE(TreeNodes().empty());
-    for (HttpReply failure : {
-             HttpReply{.mode = HttpReply::Mode::CloseWithoutAnswer},
-             HttpReply{.status = 404, .body = ""},
-             // Past the cap: dropped like any failed download, never held whole.
-             HttpReply{.body = "[*大*|a|*]", .streamedSize = 600ull << 20, .announcedSize = HttpReply::kUnannounced},
-             HttpReply{.body = "[*大*|a|*]", .announcedSize = 600ull << 20},
-         }) {
-        Load(kCatalog);
-        server.Set("/kest/config.html", failure);
+    const std::vector<Node> shown = TreeNodes();
+    ASSERT_FALSE(FileBytes(KeptFile()).empty()) << "the catalog was kept";
+    HWND status = main->Find(app::main_controls::kCatalogStatus);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    struct Case {
+        HttpReply reply;
+        std::string lead;  // the line up to the date
+    } cases[] = {
+        {{.mode = HttpReply::Mode::CloseWithoutAnswer}, "无法连接服务器，显示的是 "},
+        {{.status = 503, .body = "busy"}, std::string(app::kCatalogFailedText) + "服务器返回错误 503，显示的是 "},
+    };
+    for (const Case& c : cases) {
+        // As on a new start: nothing in view.
+        testsupport::DestroyOpenForms();
+        app::CatalogText.clear();
+        main = app::LoadMainWindow();
+        ASSERT_NE(main, nullptr);
+        tree = main->Find("树型框_教程目录");
+        status = main->Find(app::main_controls::kCatalogStatus);
+        retry = main->Find(app::main_controls::kRetryButton);
+        server.Set("/kest/config.html", c.reply);
         PressTutorials();
-        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText.empty(); }, 60000));
-        EXPECT_TRUE(TreeNodes().empty());
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(retry) != FALSE; })) << c.lead;
+        EXPECT_EQ(app::CatalogText, kCatalog);
+        EXPECT_EQ(TreeNodes(), shown);
+        const std::string line = apptest::WindowText(status);
+        EXPECT_EQ(line.substr(0, c.lead.size() + 10), c.lead + Today()) << line;
+        EXPECT_EQ(line.size(), c.lead.size() + 16 + std::string(" 保存的目录").size()) << line;
+        EXPECT_EQ(line.substr(line.size() - std::string(" 保存的目录").size()), " 保存的目录") << line;
     }
+
+    // Another server's kept catalog is not this one's.
+    TestHttpServer other;
+    other.Set("/kest/config.html", {.mode = HttpReply::Mode::CloseWithoutAnswer});
+    app::webServerHost = other.Host();
+    app::CatalogText.clear();
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(retry) != FALSE; }));
+    EXPECT_EQ(apptest::WindowText(status), std::string(app::kCatalogFailedText) + "无法连接服务器");
+    EXPECT_TRUE(app::CatalogText.empty());
+}
+
+TEST_F(CatalogRoad, ADamagedKeptFileIsIgnoredAndReplaced)
+{
+    Load(kCatalog);
+    const std::string good = FileBytes(KeptFile());
+    ASSERT_FALSE(good.empty());
+    const size_t body = good.size() - std::string(kCatalog).size();
+    std::string zero = good;
+    zero[body + 3] = '\0';
+    std::string otherMagic = good;
+    otherMagic[0] = 'X';
+    std::string longer = good + "x";
+    const std::string cases[] = {
+        good.substr(0, good.size() - 5), good.substr(0, body - 1), zero, otherMagic, longer, "",
+        std::string(5000, '\n'),         "JorvaneKeptCatalog 1\n"};
+    HWND status = main->Find(app::main_controls::kCatalogStatus);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    server.Set("/kest/config.html", {.mode = HttpReply::Mode::CloseWithoutAnswer});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        WriteBytes(KeptFile(), cases[i]);
+        app::CatalogText = "[*在看*|a|*]";
+        PressTutorials();
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(retry) != FALSE; })) << i;
+        EXPECT_EQ(apptest::WindowText(status), std::string(app::kCatalogFailedText) + "无法连接服务器") << i;
+        EXPECT_EQ(app::CatalogText, "[*在看*|a|*]") << i;
+    }
+    // The next load that succeeds replaces it.
+    Load(kCatalog);
+    EXPECT_EQ(FileBytes(KeptFile()).substr(body), kCatalog);
+}
+
+// A full disk while writing, at any block: the previous kept copy stays whole, and no temporary
+// file is left behind.
+TEST_F(CatalogRoad, AFailedWriteLeavesTheKeptCopyWhole)
+{
+    Load(kCatalog);
+    const std::string kept = FileBytes(KeptFile());
+    ASSERT_FALSE(kept.empty());
+    static int blocksLeft;
+    app::keptCatalogWriteHook = [] { return blocksLeft-- > 0; };
+    const std::string large = "[*大*|a|*]" + std::string(3 << 20, 'x');
+    for (int blocks : {0, 1, 2}) {
+        blocksLeft = blocks;
+        Load(large);
+        Pump(50);
+        EXPECT_EQ(FileBytes(KeptFile()), kept) << blocks;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((app::keptCatalogFolder + L"*.tmp").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << blocks;
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+    }
+}
+
+// The kept copy's validators go with the next press: an unchanged catalog comes back as a 304
+// without a body and the tree shows the kept copy; a changed one comes whole.
+TEST_F(CatalogRoad, AnUnchangedCatalogComesBackAsA304)
+{
+    server.Set("/kest/config.html", {.body = kCatalog, .etag = "\"v1\""});
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == kCatalog; }));
+    const std::vector<Node> shown = TreeNodes();
+    app::CatalogText.clear();
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == kCatalog; }));
+    EXPECT_EQ(TreeNodes(), shown);
+    auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests.back().find("\r\nIf-None-Match: \"v1\"\r\n"), std::string::npos) << requests.back();
+
+    const std::string changed = "[*新*|b|*]";
+    server.Set("/kest/config.html", {.body = changed, .etag = "\"v2\""});
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == changed; }));
+    EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"新", 0, 1, true}, {"b", 1, 0, false}}));
 }
 
 TEST_F(CatalogRoad, ListShowsTheSelectedSection)

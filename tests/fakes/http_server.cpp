@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +56,21 @@ std::string RequestPath(const std::string& head)
         return {};
     size_t end = head.find(' ', start + 1);
     return head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The value of a request header (the name matched without regard to case); empty when absent.
+std::string HeaderValue(const std::string& head, std::string_view name)
+{
+    for (size_t line = head.find("\r\n"); line != std::string::npos; line = head.find("\r\n", line + 2)) {
+        const size_t start = line + 2;
+        if (head.size() - start > name.size() && head[start + name.size()] == ':' &&
+            _strnicmp(head.c_str() + start, name.data(), name.size()) == 0) {
+            const size_t value = head.find_first_not_of(' ', start + name.size() + 1);
+            const size_t end = head.find("\r\n", start);
+            return value == std::string::npos || value >= end ? std::string() : head.substr(value, end - value);
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -173,6 +189,12 @@ void TestHttpServer::Serve(unsigned long long clientWord)
             reply.body = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>";
         }
     }
+    if (!reply.etag.empty() && HeaderValue(head, "If-None-Match") == reply.etag) {
+        reply.status = 304;
+        reply.body.clear();
+        reply.streamedSize = 0;
+        reply.announcedSize = HttpReply::kUnannounced;
+    }
     bool stopping = reply.delayMs > 0 && WaitForStop(reply.delayMs);
     if (!stopping) {
         switch (reply.mode) {
@@ -187,13 +209,23 @@ void TestHttpServer::Serve(unsigned long long clientWord)
             const std::uint64_t announced = reply.announcedSize.value_or(size);
             std::string header =
                 "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                "\r\nContent-Type: text/html\r\n" +
+                "\r\nContent-Type: text/html\r\n" + (reply.etag.empty() ? "" : "ETag: " + reply.etag + "\r\n") +
                 (announced == HttpReply::kUnannounced ? "" : "Content-Length: " + std::to_string(announced) + "\r\n") +
                 "Connection: close\r\n\r\n";
             const std::uint64_t sent = reply.mode == HttpReply::Mode::CutShort ? size / 2 : size;
             const size_t fromBody = size_t(std::min<std::uint64_t>(sent, reply.body.size()));
-            if (SendAll(client, header.data(), header.size()) && SendAll(client, reply.body.data(), fromBody) &&
-                SendFiller(client, sent - fromBody)) {
+            bool whole = SendAll(client, header.data(), header.size());
+            if (reply.bytesPerSecond > 0) {
+                // Paced: a block, then the time the line would take to carry it.
+                constexpr size_t kBlock = 8192;
+                const unsigned blockMs = unsigned(kBlock * 1000ull / reply.bytesPerSecond);
+                for (size_t at = 0; whole && at < fromBody; at += kBlock)
+                    whole = SendAll(client, reply.body.data() + at, std::min(kBlock, fromBody - at)) &&
+                            !WaitForStop(blockMs);
+            } else {
+                whole = whole && SendAll(client, reply.body.data(), fromBody);
+            }
+            if (whole && SendFiller(client, sent - fromBody)) {
                 std::lock_guard lock(mutex_);
                 ++answersSent_[RequestPath(head)];
             }

@@ -30,6 +30,11 @@ struct HttpReply {
     // ends where the connection does); any other value is announced whatever is sent.
     static constexpr std::uint64_t kUnannounced = ~0ull;
     std::optional<std::uint64_t> announcedSize;
+    // When nonzero: the body is sent at this pace, a block every few milliseconds (a slow line).
+    unsigned bytesPerSecond = 0;
+    // When set: sent as the ETag, and a request whose If-None-Match names it is answered 304
+    // without a body.
+    std::string etag;
 };
 
 class TestHttpServer {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
-TEST(HttpGet, GivesUpOnAServerThatNeverAnswers)
+// Given up after the receive timeout: no byte for 20 s.
+TEST(HttpFetch, GivesUpOnAServerThatNeverAnswers)
 {
     TestHttpServer server;
     server.Set("/kest/Vditionh.txt", {.mode = HttpReply::Mode::Stall});
-    EXPECT_EQ(HttpGet(server.Url("/kest/Vditionh.txt")), "");
+    const HttpResult result = HttpFetch(server.Url("/kest/Vditionh.txt"));
+    EXPECT_EQ(result.outcome, HttpOutcome::TimedOut);
+    EXPECT_TRUE(result.body.empty());
     EXPECT_EQ(server.RequestCount("/kest/Vditionh.txt"), 1);
 }

@@ -22,7 +22,7 @@ TEST(HttpGet, SendsAPlainHttp10GetThatBypassesCaches)
     EXPECT_EQ(head.find("Cookie:"), std::string::npos) << head;
 }
 
-TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
+TEST(HttpGet, GivesTheBodyOfEveryAnswerThatIsADocument)
 {
     std::string zeros("ab\0cd\0", 6);
     std::string large(24 << 20, 'x');
@@ -37,7 +37,7 @@ TEST(HttpGet, GivesTheBodyWhateverTheServerDoes)
     };
     check("plain body", {.body = "1.2\r\n"}, "1.2\r\n");
     check("empty body", {.body = ""}, "");
-    check("error page", {.status = 404, .body = "<html>gone</html>"}, "<html>gone</html>");
+    check("error page", {.status = 404, .body = "<html>gone</html>"}, "");
     check("zero bytes kept", {.body = zeros}, zeros);
     check("slow answer", {.body = "late", .delayMs = 700}, "late");
     check("closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, "");
@@ -98,4 +98,68 @@ TEST(HttpGet, FailsEmptyWithoutAServerOrAUsableUrl)
     for (const char* url : {"", "127.0.0.1/x", "ftp://127.0.0.1/x", "http://", "http://:80/x",
                             "http://127.0.0.1:99999/x", "http://127.0.0.1:x/y"})
         EXPECT_EQ(HttpGet(url), "") << url;
+}
+
+TEST(HttpFetch, TellsHowTheRequestEnded)
+{
+    TestHttpServer server;
+    unsigned short freePort;
+    {
+        TestHttpServer probe;
+        freePort = probe.Port();
+    }
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        HttpOutcome outcome;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"document", {.body = "doc"}, HttpOutcome::Answered, 200, "doc"},
+        {"empty document", {.body = ""}, HttpOutcome::Answered, 200, ""},
+        {"not found", {.status = 404, .body = "<html>gone</html>"}, HttpOutcome::Answered, 404, ""},
+        {"server error", {.status = 500, .body = "<html>oops</html>"}, HttpOutcome::Answered, 500, ""},
+        {"not modified", {.status = 304}, HttpOutcome::Answered, 304, ""},
+        {"closed without answer", {.mode = HttpReply::Mode::CloseWithoutAnswer}, HttpOutcome::NoConnection, 0, ""},
+        {"cut", {.mode = HttpReply::Mode::CutShort, .body = "0123456789"}, HttpOutcome::Cut, 200, "01234"},
+        {"announced past the cap",
+         {.body = "x", .announcedSize = kMaxResponseBytes + 1},
+         HttpOutcome::TooLarge,
+         200,
+         ""},
+    };
+    for (const Case& c : cases) {
+        server.Set("/doc", c.reply);
+        const HttpResult result = HttpFetch(server.Url("/doc"));
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.body, c.body) << c.name;
+    }
+    EXPECT_EQ(HttpFetch("http://127.0.0.1:" + std::to_string(freePort) + "/doc").outcome, HttpOutcome::NoConnection);
+    EXPECT_EQ(HttpFetch("ftp://127.0.0.1/doc").outcome, HttpOutcome::BadUrl);
+}
+
+TEST(HttpFetch, SendsTheKeptCopysValidatorsAndTakesA304)
+{
+    TestHttpServer server;
+    server.Set("/doc", {.body = "v1", .etag = "\"abc\""});
+    const HttpResult first = HttpFetch(server.Url("/doc"));
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, "v1");
+    EXPECT_EQ(first.etag, "\"abc\"");
+
+    const std::string since = "Sat, 01 Jan 2022 00:00:00 GMT";
+    const HttpResult unchanged = HttpFetch(server.Url("/doc"), {first.etag, since});
+    EXPECT_EQ(unchanged.outcome, HttpOutcome::Answered);
+    EXPECT_EQ(unchanged.status, 304);
+    EXPECT_TRUE(unchanged.body.empty());
+    // A value that would split the request is not sent.
+    HttpFetch(server.Url("/doc"), {"\"x\"\r\nX-Injected: 1", ""});
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].find("If-"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find("\r\nIf-None-Match: \"abc\"\r\n"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("\r\nIf-Modified-Since: " + since + "\r\n"), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[2].find("X-Injected"), std::string::npos) << requests[2];
 }

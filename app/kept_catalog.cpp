@@ -1,0 +1,217 @@
+// The kept file: a head of four lines, then the document's bytes.
+//
+//   JorvaneKeptCatalog 1\n
+//   <the URL it was loaded from>\n
+//   <when it was kept: FILETIME, UTC, decimal>\n
+//   <the answer's ETag, or nothing>\n
+//   <the answer's Last-Modified, or nothing>\n
+//   <the document's length in bytes, decimal>\n
+//   <the document>
+//
+// Anything else (another head, a length the rest does not match, a document past the download's
+// cap or without a category index) is no kept catalog; the next load that succeeds replaces it.
+#include "app/kept_catalog.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "net/http.h"
+#include "text/text.h"
+
+namespace app {
+
+std::wstring keptCatalogFolder;
+bool (*keptCatalogWriteHook)() = nullptr;
+
+namespace {
+
+constexpr char kMagic[] = "JorvaneKeptCatalog 1";
+constexpr wchar_t kFileName[] = L"catalog.kept";
+// The head holds a URL; one past this is no head of ours.
+constexpr std::size_t kMaxHeadBytes = 8192;
+
+struct FileCloser {
+    void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using FileHandle = std::unique_ptr<void, FileCloser>;
+
+FileHandle Own(HANDLE file)
+{
+    return FileHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+// The folder, made if missing; empty when there is none to be had.
+std::wstring Folder(bool make)
+{
+    std::wstring folder = keptCatalogFolder;
+    if (folder.empty()) {
+        wchar_t base[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return {};
+        folder = std::wstring(base, length);
+        if (folder.back() != L'\\')
+            folder += L'\\';
+        folder += L"Jorvane\\";
+    }
+    if (make && !CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return {};
+    return folder;
+}
+
+bool HasCategoryIndex(const std::string& text)
+{
+    const std::size_t open = text.find('[');
+    return open != std::string::npos && text.find(']', open) != std::string::npos;
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::size_t count)
+{
+    constexpr std::size_t kBlock = 1 << 20;
+    while (count > 0) {
+        if (keptCatalogWriteHook && !keptCatalogWriteHook()) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        const DWORD chunk = DWORD(count < kBlock ? count : kBlock);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr) || written != chunk)
+            return false;
+        bytes += chunk;
+        count -= chunk;
+    }
+    return true;
+}
+
+bool Keep(const std::string& url, const std::string& text, const std::string& etag, const std::string& lastModified)
+{
+    if (text.size() > kMaxResponseBytes || !HasCategoryIndex(text))
+        return false;
+    for (const std::string* line : {&url, &etag, &lastModified})
+        if (line->find('\n') != std::string::npos)
+            return false;
+    const std::wstring folder = Folder(true);
+    if (folder.empty())
+        return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t time = (std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const std::string head = std::string(kMagic) + "\n" + url + "\n" + std::to_string(time) + "\n" + etag + "\n" +
+                             lastModified + "\n" + std::to_string(text.size()) + "\n";
+    if (head.size() > kMaxHeadBytes)
+        return false;
+
+    // A temporary name of this thread's own: two loads may finish at once.
+    const std::wstring kept = folder + kFileName;
+    const std::wstring temporary = kept + L"." + std::to_wstring(GetCurrentThreadId()) + L".tmp";
+    bool written = false;
+    {
+        FileHandle file = Own(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return false;
+        written = WriteAll(file.get(), head.data(), head.size()) && WriteAll(file.get(), text.data(), text.size()) &&
+                  FlushFileBuffers(file.get());
+    }
+    if (written && MoveFileExW(temporary.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+// The next line of the head, without its "\n"; false when there is none within the head.
+bool NextLine(const std::string& bytes, std::size_t& at, std::string& line)
+{
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos || end > kMaxHeadBytes)
+        return false;
+    line = bytes.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+bool ToNumber(const std::string& digits, std::uint64_t& number)
+{
+    if (digits.empty() || digits.size() > 20)
+        return false;
+    number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + unsigned(c - '0');
+    }
+    return true;
+}
+
+std::string LocalTimeText(std::uint64_t time)
+{
+    FILETIME utc{DWORD(time), DWORD(time >> 32)}, local;
+    SYSTEMTIME parts;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts))
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", parts.wYear, parts.wMonth, parts.wDay, parts.wHour,
+                  parts.wMinute);
+    return text;
+}
+
+bool Read(const std::string& url, KeptCatalog& kept)
+{
+    const std::wstring folder = Folder(false);
+    if (folder.empty())
+        return false;
+    FileHandle file = Own(CreateFileW((folder + kFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+        std::uint64_t(size.QuadPart) > kMaxResponseBytes + kMaxHeadBytes)
+        return false;
+    std::string bytes(std::size_t(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size())
+        return false;
+
+    std::size_t at = 0;
+    std::string magic, from, timeText, lengthText;
+    std::uint64_t time = 0, length = 0;
+    if (!NextLine(bytes, at, magic) || magic != kMagic || !NextLine(bytes, at, from) || from != url ||
+        !NextLine(bytes, at, timeText) || !ToNumber(timeText, time) || !NextLine(bytes, at, kept.etag) ||
+        !NextLine(bytes, at, kept.lastModified) || !NextLine(bytes, at, lengthText) || !ToNumber(lengthText, length) ||
+        length != bytes.size() - at || length > kMaxResponseBytes)
+        return false;
+    std::string text = BytesToText(bytes.data() + at, std::size_t(length));
+    if (text.size() != length || !HasCategoryIndex(text))
+        return false;  // a zero byte: written by no load of ours
+    kept.saved = LocalTimeText(time);
+    if (kept.saved.empty())
+        return false;
+    kept.text = std::move(text);
+    return true;
+}
+
+}  // namespace
+
+bool KeepCatalog(const std::string& url, const std::string& text, const std::string& etag,
+                 const std::string& lastModified) noexcept
+{
+    try {
+        return Keep(url, text, etag, lastModified);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadKeptCatalog(const std::string& url, KeptCatalog& kept) noexcept
+{
+    try {
+        return Read(url, kept);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace app
