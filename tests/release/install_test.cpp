@@ -328,6 +328,15 @@ bool MakeFile(const std::wstring& path)
     return true;
 }
 
+// A file's size, or -1 when it is not there.
+long long FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool WaitForMainWindow(Process& program, HWND* main)
 {
     return WaitFor([&] { return (*main = apptest::FindProcessWindow(program.Id(), &IsForm)) != nullptr; });
@@ -430,10 +439,11 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     }
 
     // A folder with files of its own gets a Jorvane sub-folder, locked down; the folder and its
-    // files keep their permissions (read back through the security API: on Wine they are the
-    // Unix mode bits, which the installer could not change anyway).
+    // file keep their permissions (read back through the security API: on Wine they are the Unix
+    // mode bits, which the installer could not change anyway) and their contents. The file bears a
+    // name the package uses too, and stays the user's own (empty).
     const std::wstring tools = L"C:\\Tools";
-    const std::wstring toolsFile = tools + L"\\tool.txt";
+    const std::wstring toolsFile = tools + L"\\README.txt";
     const std::wstring inside = tools + L"\\Jorvane";
     ASSERT_TRUE(CreateDirectoryW(tools.c_str(), nullptr));
     ASSERT_TRUE(MakeFile(toolsFile));
@@ -444,7 +454,7 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     {
         SCOPED_TRACE("install into a folder with files of its own");
         ExpectInstalledIn(inside, false);
-        EXPECT_TRUE(Exists(toolsFile));
+        EXPECT_EQ(FileSize(toolsFile), 0);
         EXPECT_EQ(ReadPermissions(tools).sddl, toolsBefore.sddl);
         EXPECT_EQ(ReadPermissions(toolsFile).sddl, toolsFileBefore.sddl);
         EXPECT_FALSE(Exists(chosen)) << "the installed copy's emptied folder stays";
@@ -471,7 +481,7 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     EXPECT_FALSE(Exists(startMenuLink));
     EXPECT_FALSE(Exists(desktopLink));
     EXPECT_TRUE(Exists(usersFile));
-    EXPECT_TRUE(Exists(toolsFile));
+    EXPECT_EQ(FileSize(toolsFile), 0);
     EXPECT_EQ(ReadPermissions(tools).sddl, toolsBefore.sddl);
     EXPECT_FALSE(Exists(marker));
 }
