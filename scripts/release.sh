@@ -9,7 +9,8 @@
 # --movie-hosts LIST      the hosts whose movies the web player plays, HOST (any port) or HOST:PORT,
 #                         separated by commas (default: the server's host name)
 # --publisher NAME        the publisher named in the program's version information and the installer
-# --sign-cert FILE        signs the program, the uninstaller and the installer with this certificate:
+# --sign-cert FILE        signs the program, the uninstaller, the installer and the publisher tools'
+#                         programs with this certificate:
 # --sign-key FILE           PEM certificate and PEM key, or a PKCS#12 file alone (without --sign-key)
 # --sign-pass-file FILE     the key's password, if it has one
 # --allow-dirty           builds uncommitted or untracked changes too; the file names then say -dirty

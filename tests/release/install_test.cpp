@@ -1,10 +1,12 @@
 // The release installer, run as an administrator's script runs it, in a Wine prefix of its own:
 // silent install, what it puts down (files, shortcuts, the Add/Remove Programs entry, signatures),
 // the installed program starting and blocking install and uninstall while it runs, an install over
-// it into another folder (locked down there, the desktop choice kept), an upgrade stopped by a
-// failing old uninstaller, and the silent uninstall. JV_SETUP names the installer (a Unix path; a
-// signed build), JV_FAILING_UNINSTALLER a program that ends with exit code 3; install_test.sh makes
-// the prefix.
+// it into another folder that never runs the old copy's (replaced) uninstaller, a folder that
+// cannot be made ready leaving the installed copy whole, an installed copy whose program cannot go, a
+// folder with files of its own getting a Jorvane sub-folder and keeping its permissions, an upgrade
+// in place keeping the desktop choice, and the silent uninstall. JV_SETUP names the installer (a
+// Unix path; a signed build), JV_MARKER_UNINSTALLER a program that writes the file
+// JV_UNINSTALLER_MARKER names when it runs; install_test.sh makes the prefix.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -308,6 +310,33 @@ bool RunsOnWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+void ExpectLockedDownOnWindows(const std::wstring& folder)
+{
+    if (RunsOnWine())
+        std::printf("not checked: a folder's access list (Wine keeps only Unix mode bits, and its "
+                    "SetNamedSecurityInfoW changes nothing)\n");
+    else
+        ExpectLockedDown(folder);
+}
+
+bool MakeFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+// A file's size, or -1 when it is not there.
+long long FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool WaitForMainWindow(Process& program, HWND* main)
 {
     return WaitFor([&] { return (*main = apptest::FindProcessWindow(program.Id(), &IsForm)) != nullptr; });
@@ -326,8 +355,8 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     {
         SCOPED_TRACE("first install");
         ExpectInstalledIn(standard, true);
-        // Windows keeps the program files folder to administrators: left as it inherits.
-        EXPECT_FALSE(ReadPermissions(standard).isProtected);
+        // Locked down in the program files folder too: a sub-folder there may have been opened.
+        ExpectLockedDownOnWindows(standard);
     }
 
     // The installed program starts and shows its main window. While it runs, neither an install
@@ -356,47 +385,89 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     }
 
     // Installing again, into a folder of the user's choice and without the desktop shortcut, first
-    // uninstalls the copy there was: its files go, a file of the user's in its folder stays, and
-    // so does that folder. Outside the program files folders, the new folder is locked down.
+    // takes away the copy there was without running anything of it: a user may have replaced its
+    // uninstaller (here with the marker program). Its files go, a file of the user's in its folder
+    // stays, and so does that folder.
     const std::wstring usersFile = standard + L"\\notes.txt";
-    HANDLE notes = CreateFileW(usersFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    ASSERT_NE(notes, INVALID_HANDLE_VALUE);
-    CloseHandle(notes);
-    ASSERT_EQ(RunToEnd(setup + L" /S /NODESKTOP /D=" + chosen), 0);
+    ASSERT_TRUE(MakeFile(usersFile));
+    const std::wstring marker = L"C:\\uninstaller-ran.txt";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"JV_UNINSTALLER_MARKER", marker.c_str()));
+    const std::wstring markerProgram = PathFromEnvironment("JV_MARKER_UNINSTALLER");
+    ASSERT_TRUE(Exists(markerProgram)) << "JV_MARKER_UNINSTALLER names no program";
+    ASSERT_TRUE(CopyFileW(markerProgram.c_str(), (standard + L"\\uninst.exe").c_str(), FALSE));
+    EXPECT_EQ(RunToEnd(setup + L" /S /NODESKTOP /D=" + chosen), 0);
     {
         SCOPED_TRACE("install into a chosen folder over the first");
+        EXPECT_FALSE(Exists(marker)) << "the installed copy's uninstaller ran";
         ExpectInstalledIn(chosen, false);
         for (const wchar_t* name : kInstalledFiles)
             EXPECT_FALSE(Exists(standard + L"\\" + name))
                 << "left behind: " << testing::PrintToString(std::wstring(name));
         EXPECT_TRUE(Exists(usersFile));
-        if (RunsOnWine())
-            std::printf("not checked: the folder's access list (Wine keeps only Unix mode bits, and its "
-                        "SetNamedSecurityInfoW changes nothing)\n");
-        else
-            ExpectLockedDown(chosen);
+        ExpectLockedDownOnWindows(chosen);
     }
 
-    // An old copy whose uninstaller fails stops the upgrade before anything changes (exit 1603).
-    const std::wstring uninstaller = chosen + L"\\uninst.exe";
-    const std::wstring kept = chosen + L"\\uninst.kept";
-    const std::wstring failing = PathFromEnvironment("JV_FAILING_UNINSTALLER");
-    ASSERT_TRUE(Exists(failing)) << "JV_FAILING_UNINSTALLER names no program";
-    ASSERT_TRUE(MoveFileW(uninstaller.c_str(), kept.c_str()));
-    ASSERT_TRUE(CopyFileW(failing.c_str(), uninstaller.c_str(), FALSE));
-    EXPECT_EQ(RunToEnd(setup + L" /S"), kExitFailed);
+    // A folder that cannot be made ready stops the install before anything of the installed copy
+    // is touched: it stays whole. Here the chosen folder and its Jorvane sub-folder both hold files
+    // of their own. (Under Wine a lockdown never fails and NSIS itself turns a folder that cannot
+    // be made into its default, so this is the way Wine lets preparation fail.)
+    const std::wstring busy = L"C:\\Busy";
+    ASSERT_TRUE(CreateDirectoryW(busy.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((busy + L"\\Jorvane").c_str(), nullptr));
+    ASSERT_TRUE(MakeFile(busy + L"\\Jorvane\\other.txt"));
+    EXPECT_EQ(RunToEnd(setup + L" /S /D=" + busy), kExitFailed);
     {
-        SCOPED_TRACE("upgrade stopped by the old uninstaller");
+        SCOPED_TRACE("new folder not ready");
         ExpectStillInstalledIn(chosen);
+        EXPECT_TRUE(HasSignature(chosen + L"\\uninst.exe"));
+        EXPECT_FALSE(Exists(busy + L"\\Jorvane\\Jorvane"));
+        EXPECT_FALSE(Exists(busy + L"\\Jorvane\\Jorvane.exe"));
     }
-    ASSERT_TRUE(DeleteFileW(uninstaller.c_str()));
-    ASSERT_TRUE(MoveFileW(kept.c_str(), uninstaller.c_str()));
 
-    // An upgrade where it lies keeps the choice made before: still no desktop shortcut.
-    ASSERT_EQ(RunToEnd(setup + L" /S"), 0);
+    // An installed copy whose program cannot go (held open, as when it runs in another session)
+    // stops the install with nothing of it gone, and the folder made for the new copy goes again.
+    const std::wstring elsewhere = L"C:\\Jorvane Elsewhere";
+    {
+        HANDLE held = CreateFileW((chosen + L"\\Jorvane.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(RunToEnd(setup + L" /S /D=" + elsewhere), kExitFailed);
+        CloseHandle(held);
+        SCOPED_TRACE("installed program held open");
+        ExpectStillInstalledIn(chosen);
+        EXPECT_FALSE(Exists(elsewhere));
+    }
+
+    // A folder with files of its own gets a Jorvane sub-folder, locked down; the folder and its
+    // file keep their permissions (read back through the security API: on Wine they are the Unix
+    // mode bits, which the installer could not change anyway) and their contents. The file bears a
+    // name the package uses too, and stays the user's own (empty).
+    const std::wstring tools = L"C:\\Tools";
+    const std::wstring toolsFile = tools + L"\\README.txt";
+    const std::wstring inside = tools + L"\\Jorvane";
+    ASSERT_TRUE(CreateDirectoryW(tools.c_str(), nullptr));
+    ASSERT_TRUE(MakeFile(toolsFile));
+    const Permissions toolsBefore = ReadPermissions(tools);
+    const Permissions toolsFileBefore = ReadPermissions(toolsFile);
+    ASSERT_TRUE(toolsBefore.read && toolsFileBefore.read);
+    EXPECT_EQ(RunToEnd(setup + L" /S /D=" + tools), 0);
+    {
+        SCOPED_TRACE("install into a folder with files of its own");
+        ExpectInstalledIn(inside, false);
+        EXPECT_EQ(FileSize(toolsFile), 0);
+        EXPECT_EQ(ReadPermissions(tools).sddl, toolsBefore.sddl);
+        EXPECT_EQ(ReadPermissions(toolsFile).sddl, toolsFileBefore.sddl);
+        EXPECT_FALSE(Exists(chosen)) << "the installed copy's emptied folder stays";
+        ExpectLockedDownOnWindows(inside);
+    }
+
+    // An upgrade where it lies (a folder holding only a Jorvane) stays there and keeps the choice
+    // made before: still no desktop shortcut.
+    EXPECT_EQ(RunToEnd(setup + L" /S"), 0);
     {
         SCOPED_TRACE("upgrade in place");
-        ExpectInstalledIn(chosen, false);
+        ExpectInstalledIn(inside, false);
+        EXPECT_FALSE(Exists(inside + L"\\Jorvane"));
     }
 
     // The silent uninstall, as Add/Remove Programs' quiet string runs it. The uninstaller carries on
@@ -404,12 +475,15 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     const std::wstring quiet = EntryText(L"QuietUninstallString").value_or(L"");
     ASSERT_FALSE(quiet.empty());
     ASSERT_EQ(RunToEnd(quiet), 0);
-    EXPECT_TRUE(WaitFor([&] { return !AnyEntry() && !Exists(chosen); })) << "uninstall did not finish";
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry() && !Exists(inside); })) << "uninstall did not finish";
     EXPECT_FALSE(AnyEntry());
-    EXPECT_FALSE(Exists(chosen));
+    EXPECT_FALSE(Exists(inside));
     EXPECT_FALSE(Exists(startMenuLink));
     EXPECT_FALSE(Exists(desktopLink));
     EXPECT_TRUE(Exists(usersFile));
+    EXPECT_EQ(FileSize(toolsFile), 0);
+    EXPECT_EQ(ReadPermissions(tools).sddl, toolsBefore.sddl);
+    EXPECT_FALSE(Exists(marker));
 }
 
 }  // namespace

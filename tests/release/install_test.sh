@@ -1,9 +1,9 @@
 #!/bin/bash
 # Runs the installer test program in a Wine prefix of its own, made afresh, so the installer meets
 # a machine it has never been on. Runs inside the win32 session (DISPLAY and the i386 handler).
-#   usage: install_test.sh SETUP.exe CHECK.exe PREFIX FAILING-UNINSTALLER.exe
+#   usage: install_test.sh SETUP.exe CHECK.exe PREFIX MARKER-UNINSTALLER.exe
 set -eu
-setup=$1 check=$2 prefix=$3 failing=$4
+setup=$1 check=$2 prefix=$3 marker=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -f "$setup" ] || { echo "no installer at $setup (the release.reproducible test makes it)"; exit 1; }
 
@@ -17,7 +17,7 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || t
 ("$root/cmake/wine_exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 
 status=0
-JV_SETUP=$setup JV_FAILING_UNINSTALLER=$failing "$root/cmake/wine_exec.sh" win32 "$prefix" "$check" || status=$?
+JV_SETUP=$setup JV_MARKER_UNINSTALLER=$marker "$root/cmake/wine_exec.sh" win32 "$prefix" "$check" || status=$?
 # A prefix is over a gigabyte: it stays only to look into a failure.
 stop
 [ "$status" != 0 ] || rm -rf "$prefix"

@@ -90,20 +90,22 @@ unpack() {  # unpack ZIP DIR
   mkdir -p "$2"
   python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$1" "$2"
 }
-unpack "$one"/dist/*-win32.zip "$work/unpacked-one"
-unpack "$two"/dist/*-win32.zip "$work/unpacked-two"
-for f in "$one"/dist/*-setup.exe "$work"/unpacked-one/*/Jorvane.exe; do
+for zip in win32 publisher-tools; do
+  unpack "$one"/dist/*-$zip.zip "$work/unpacked-one"
+  unpack "$two"/dist/*-$zip.zip "$work/unpacked-two"
+done
+for f in "$one"/dist/*-setup.exe "$work"/unpacked-one/*/*.exe; do
   if osslsigncode verify -in "$f" >/dev/null 2>&1 || osslsigncode extract-signature -in "$f" -out "$work/sig" >/dev/null 2>&1; then
     fail "$f is signed, but no certificate was given"
   fi
   rm -f "$work/sig"
 done
 want=$(TZ=UTC date -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')
-for f in "$two"/dist/*-setup.exe "$work"/unpacked-two/*/Jorvane.exe; do
+for f in "$two"/dist/*-setup.exe "$work"/unpacked-two/*/*.exe; do
   out=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" 2>&1) || { echo "$out"; fail "$f does not verify"; continue; }
   [[ $out == *"Signing time: $want"* ]] || { echo "$out" | grep -i 'signing time'; fail "$f: signing time is not $want"; }
 done
-echo "signatures: the second copy's installer and program verify, signed at $want"
+echo "signatures: the second copy's installer, program and publisher tools verify, signed at $want"
 
 # The packages: the unsigned ones carry every file time as the sources' time in China Standard Time.
 python3 - "$epoch" "$one"/dist/*.zip <<'EOF' || fail "zip entry times"
