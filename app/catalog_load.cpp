@@ -27,6 +27,7 @@
 #include "text/text.h"
 #include "ui/form.h"
 #include "win/guard.h"
+#include "win/messages.h"
 
 namespace app {
 
@@ -159,17 +160,8 @@ HWND sink = nullptr;
 
 HWND CatalogSink()
 {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &SinkProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kSinkClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (registered && !sink)
-        sink = CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+    if (!sink)
+        sink = jv::CreateMessageWindow(kSinkClass, &SinkProcedure);
     return sink;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/form.h"
 #include "ui/trace.h"
 #include "win/guard.h"
+#include "win/messages.h"
 
 namespace app {
 
@@ -176,18 +177,7 @@ LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 void WaitBehindWindow(HWND mainWindow, FetchPointer fetch)
 {
     EndLateCheck();
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &LateProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kLateClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered)
-        return;
-    HWND window =
-        CreateWindowExW(0, kLateClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = jv::CreateMessageWindow(kLateClass, &LateProcedure);
     if (!window)
         return;
     if (!SetTimer(window, kLateTimer, kLatePollMs, nullptr)) {

@@ -1,4 +1,5 @@
-// Message parameters decoded once, by name, for every window procedure of the program.
+// Message parameters decoded once, by name, for every window procedure of the program, and the
+// message-only windows that receive what workers post.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,20 @@ inline POINT MousePoint(LPARAM lParam)
 inline bool RedrawRequested(LPARAM lParam)
 {
     return LOWORD(lParam) != 0;
+}
+
+// A message-only window of the calling thread, its class registered with `procedure` on first use;
+// nullptr when it cannot be made. For receiving posted results and timers with no window shown.
+inline HWND CreateMessageWindow(const wchar_t* className, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace jv

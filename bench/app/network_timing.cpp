@@ -17,6 +17,7 @@
 #include "app/kept_catalog.h"
 #include "app/main_window.h"
 #include "app/web_server.h"
+#include "bench/app/main_window_size.h"
 #include "bench/catalog_generator.h"
 #include "net/http.h"
 #include "tests/app/app_test_support.h"
@@ -28,18 +29,6 @@
 namespace {
 
 using apptest::WindowsPath;
-
-bool IsMainWindowSized(HWND window)
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    RECT rect;
-    if (!GetWindowRect(window, &rect))
-        return false;
-    int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    return (width == 776 && height == 510) || (width == MulDiv(776, dpi, 96) && height == MulDiv(510, dpi, 96));
-}
 
 double Now()
 {

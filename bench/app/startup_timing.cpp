@@ -17,24 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/app/main_window_size.h"
 #include "tests/support/child_process.h"
 
 namespace {
 
 using apptest::WindowsPath;
-
-// The program's window at 96 DPI or at the display's scale, the others' always 776 x 510.
-bool IsMainWindowSized(HWND window)
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    RECT rect;
-    if (!GetWindowRect(window, &rect))
-        return false;
-    int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    return (width == 776 && height == 510) || (width == MulDiv(776, dpi, 96) && height == MulDiv(510, dpi, 96));
-}
 
 struct Sample {
     double milliseconds = -1;
