@@ -54,9 +54,11 @@ HWND PublishedMainWindow()
         return nullptr;
     HWND window = nullptr;
     DWORD process = 0;
-    if (auto* block = static_cast<MainWindowBlock*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof *block))) {
-        window = static_cast<HWND>(LongToHandle(InterlockedCompareExchange(&block->window, 0, 0)));
-        process = DWORD(InterlockedCompareExchange(&block->process, 0, 0));
+    if (auto* block =
+            static_cast<MainWindowBlock*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(MainWindowBlock)))) {
+        // A read-only view: plain aligned reads, each whole.
+        window = static_cast<HWND>(LongToHandle(*static_cast<volatile LONG*>(&block->window)));
+        process = DWORD(*static_cast<volatile LONG*>(&block->process));
         UnmapViewOfFile(block);
     }
     CloseHandle(mapping);

@@ -55,9 +55,15 @@ TEST(SecondStart, BringsTheRunningCopyBackAndEnds)
     // The minimise button of the title bar ("—", at 711, 0 of the window at 96 DPI).
     RECT rect{};
     GetWindowRect(main, &rect);
-    POINT inButton{726, 12};
-    HWND button = ChildWindowFromPointEx(main, inButton, CWP_SKIPINVISIBLE);
-    ASSERT_TRUE(button && button != main);
+    HWND button = main;
+    for (POINT point{726, 12};;) {
+        HWND child = ChildWindowFromPointEx(button, point, CWP_SKIPINVISIBLE);
+        if (!child || child == button)
+            break;
+        MapWindowPoints(button, child, &point, 1);
+        button = child;
+    }
+    ASSERT_NE(button, main);
     wchar_t caption[8] = {};
     GetWindowTextW(button, caption, 8);
     ASSERT_EQ(std::wstring(caption), L"\u2014");

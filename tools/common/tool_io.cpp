@@ -231,8 +231,18 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes)
         return false;
     }
 #ifdef _WIN32
-    const bool renamed = MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // Another write replacing the same file at this moment holds it for a while: a few tries.
+    bool renamed = false;
+    for (int attempt = 1;; ++attempt) {
+        renamed = MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (renamed || attempt == 50)
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+        Sleep(20);
+    }
 #else
     const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
 #endif
