@@ -29,20 +29,21 @@ struct ProcessWindow {
 // The topmost visible window of a process that takes input: the main window, or the window above
 // it that has it disabled (the about window, a message box), or the player while the main window
 // is hidden.
+BOOL CALLBACK TakeTopWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<ProcessWindow*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->process || !IsWindowVisible(window) || !IsWindowEnabled(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 HWND TopWindowOf(DWORD process)
 {
     ProcessWindow search{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<ProcessWindow*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != search->process || !IsWindowVisible(window) || !IsWindowEnabled(window))
-                return TRUE;
-            search->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(&TakeTopWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -15,17 +15,18 @@ using apptest::Process;
 using apptest::WaitFor;
 using apptest::WindowsPath;
 
+BOOL CALLBACK CountVisibleForm(HWND window, LPARAM data)
+{
+    if (IsWindowVisible(window) && apptest::IsForm(window))
+        ++*reinterpret_cast<int*>(data);
+    return TRUE;
+}
+
 // The program's visible forms in every process.
 int VisibleForms()
 {
     int count = 0;
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            if (IsWindowVisible(window) && apptest::IsForm(window))
-                ++*reinterpret_cast<int*>(data);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumWindows(&CountVisibleForm, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
