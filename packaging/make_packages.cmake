@@ -53,7 +53,7 @@ execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_zip.py ${OUT}/$
 # The installer: its file lists are written out here, in sorted order.
 set(INSTALL_FILES "")
 set(DELETE_FILES "")
-set(PACKAGE_FILES_LEFT "")
+set(PACKAGE_FILE_CALLS "")
 set(dirs "")
 set(outdir "-")
 foreach(f IN LISTS files)
@@ -77,7 +77,7 @@ foreach(f IN LISTS files)
   endif()
   string(APPEND INSTALL_FILES "  File \"${stage}/${f}\"\n")
   string(APPEND DELETE_FILES "  Delete \"$INSTDIR\\${winfile}\"\n")
-  string(APPEND PACKAGE_FILES_LEFT "  StrCpy $0 \"$R1\\${winfile}\"\n  IfFileExists $0 0 +2\n  Return\n")
+  string(APPEND PACKAGE_FILE_CALLS "  StrCpy $0 \"$R1\\${winfile}\"\n  Call \${FUNCTION}\n  StrCmp $0 \"\" +2\n  Return\n")
 endforeach()
 # Sub-folders, deepest first; each goes only when nothing else is left in it.
 list(REMOVE_DUPLICATES dirs)

@@ -562,8 +562,8 @@ TEST_F(Installer, KeepsEveryFolderAboveTheProgramToAdministrators)
     }
 
     // Renewal in place while a package file is held open (by a user, sharing writes but not its
-    // deletion): the install stops instead of writing into the file, which would stay its owner's.
-    // Installed again once it is let go.
+    // deletion): the install stops, before anything goes, instead of writing into the file, which
+    // would stay its owner's. Installed again once it is let go.
     for (const wchar_t* name : {L"uninst.exe", L"README.txt"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         const std::wstring held = inside + L"\\" + name;
@@ -572,7 +572,7 @@ TEST_F(Installer, KeepsEveryFolderAboveTheProgramToAdministrators)
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         EXPECT_EQ(RunToEnd(setup + inside), kExitFailed);
         CloseHandle(handle);
-        EXPECT_TRUE(Exists(held));
+        ExpectStillInstalledIn(inside);
         ASSERT_EQ(RunToEnd(setup + inside), 0);
         ExpectInstalledIn(inside, false);
     }
