@@ -1,6 +1,7 @@
 // Jorvane.exe: reads no command line; everything happens in the start-up sequence.
 #include <windows.h>
 
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "win/system_library.h"
 
@@ -14,6 +15,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // the system folder, so that load finds it in the process.
     jv::LoadSystemLibrary("msimg32.dll");
     // Held while the program runs, closed by its end: the installer and the uninstaller wait for it.
-    CreateMutexW(nullptr, FALSE, L"Local\\Jorvane.Running");
+    // A second start brings the running copy to the front instead, and ends.
+    if (!app::TakeRunningMark())
+        return 0;
     return app::ProgramEntry();
 }

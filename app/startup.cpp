@@ -6,6 +6,7 @@
 #include "app/main_window_handlers.h"
 #include "app/player_slot.h"
 #include "app/shell_services.h"
+#include "app/single_instance.h"
 #include "app/version_check.h"
 #include "ui/form.h"
 #include "ui/runtime.h"
@@ -28,7 +29,8 @@ int RunProgram()
     ui::Trace("player");
     ui::RegisterExitRoutine(&ExitCleanup);
     // Loading shows the window centred after its creation handler, if it still exists then.
-    LoadMainWindow();
+    if (ui::Form* main = LoadMainWindow())
+        PublishMainWindow(main->Window());
     ui::QuitWhenLastFormCloses(true);
     if (!ui::OpenForms().empty())
         ui::RunMessageLoop();

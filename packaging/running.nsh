@@ -2,9 +2,16 @@
 ; windows). The installer and the uninstaller each insert a copy (the prefix is "" or "un.");
 ; tests/release builds a small installer around it whose look-up gives chosen answers.
 ;
-; The includer defines RUNNING_MUTEX, WINDOW_CLASS and EXIT_RUNNING and includes LogicLib.nsh.
-; RunningMutexLookup leaves the mutex handle (0 when it did not open) in $0 and the error code of
-; the attempt in $1; the includer may define its own before this file.
+; The includer defines RUNNING_MUTEX (running_names.cmake writes it from the program's source) and
+; EXIT_RUNNING, and includes LogicLib.nsh. RunningMutexLookup leaves the mutex handle (0 when it did
+; not open) in $0 and the error code of the attempt in $1; the includer may define its own before
+; this file.
+
+; The class of the windows of versions older than the mutex: a name of the past, which the program's
+; present class does not change.
+!ifndef WINDOW_CLASS
+  !define WINDOW_CLASS "JvForm"
+!endif
 
 !ifmacrondef RunningMutexLookup
   !macro RunningMutexLookup

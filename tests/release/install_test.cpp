@@ -4,7 +4,10 @@
 // it into another folder that never runs the old copy's (replaced) uninstaller, a folder that
 // cannot be made ready leaving the installed copy whole, an installed copy whose program cannot go, a
 // folder with files of its own getting a Jorvane sub-folder and keeping its permissions, an upgrade
-// in place keeping the desktop choice, and the silent uninstall. JV_SETUP names the installer (a
+// in place keeping the desktop choice, and the silent uninstall. Then folders above the install
+// folder that others control, refused; the folders the installer makes above it; a package file
+// that cannot be deleted for renewal. install_test.sh makes, in the prefix, the folders whose owner
+// or access list Wine takes from the Unix file (JV_WINE_PARENTS). JV_SETUP names the installer (a
 // Unix path; a signed build), JV_MARKER_UNINSTALLER a program that writes the file
 // JV_UNINSTALLER_MARKER names when it runs; install_test.sh makes the prefix.
 #include <windows.h>
@@ -484,6 +487,100 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
     EXPECT_EQ(FileSize(toolsFile), 0);
     EXPECT_EQ(ReadPermissions(tools).sddl, toolsBefore.sddl);
     EXPECT_FALSE(Exists(marker));
+}
+
+// A folder whose access list lets Users do anything: on Windows, set here; under Wine, where an
+// access list is the Unix mode, install_test.sh made it world-writable.
+void OpenToUsers(const std::wstring& folder)
+{
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;BU)(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)",
+                                                              SDDL_REVISION_1, &sd, nullptr))
+        return;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, dacl, nullptr);
+    LocalFree(sd);
+}
+
+// Every folder above the install folder must be kept to administrators: one that another account
+// owns, one whose access list lets others delete or rename what it holds, one that is a link to
+// elsewhere, each refused with nothing made in it, whether the install folder is below it or the
+// Jorvane sub-folder a folder with files of its own gets. The folders the installer makes above
+// the install folder are locked down as it is. A package file that cannot be deleted for renewal
+// (held open without sharing its deletion) stops the install.
+TEST_F(Installer, KeepsEveryFolderAboveTheProgramToAdministrators)
+{
+    const std::wstring setup = L"\"" + InstallerPath() + L"\" /S /NODESKTOP /D=";
+    const bool wineParents = std::getenv("JV_WINE_PARENTS") != nullptr;
+    // Made by install_test.sh under Wine: C:\Others owned by another Unix account (Wine: Anonymous),
+    // C:\Open writable by everyone (Wine: Everyone may delete), C:\Linked a symbolic link.
+    const std::wstring others = L"C:\\Others", open = L"C:\\Open", linked = L"C:\\Linked";
+    if (!wineParents) {
+        ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
+        OpenToUsers(open);
+    }
+    // An old copy left unlocked, with one file of the user's besides: the new copy would go into
+    // C:\Open\Jorvane.
+    ASSERT_TRUE(MakeFile(open + L"\\Jorvane.exe"));
+    ASSERT_TRUE(MakeFile(open + L"\\notes.txt"));
+    struct Refused {
+        const char* what;
+        std::wstring folder;   // /D=
+        std::wstring notMade;  // must not be there after
+        bool windowsToo;       // the case can be made on Windows by this test
+    } cases[] = {
+        {"parent owned by another account", others + L"\\Jorvane", others + L"\\Jorvane", false},
+        {"a folder with files of its own, owned by another account", others, others + L"\\Jorvane", false},
+        {"parent that users may change", open + L"\\Jorvane", open + L"\\Jorvane", true},
+        {"an old unlocked copy with a file of the user's", open, open + L"\\Jorvane", true},
+        {"a missing folder under one that users may change", open + L"\\Deeper\\Jorvane", open + L"\\Deeper", true},
+        {"parent that is a link to elsewhere", linked + L"\\Jorvane", linked + L"\\Jorvane", false},
+    };
+    for (const Refused& c : cases) {
+        if (!wineParents && !c.windowsToo)
+            continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunToEnd(setup + c.folder), kExitFailed);
+        EXPECT_FALSE(Exists(c.notMade));
+        EXPECT_FALSE(AnyEntry());
+    }
+    if (!wineParents)
+        std::printf("not checked on Windows here: a parent owned by another account, a parent that is a link\n");
+
+    // Folders the installer makes above the install folder: made locked down, as the folder is.
+    const std::wstring apps = L"C:\\Apps", tools = apps + L"\\Tools", inside = tools + L"\\Jorvane";
+    ASSERT_EQ(RunToEnd(setup + inside), 0);
+    {
+        SCOPED_TRACE("folders made above");
+        ExpectInstalledIn(inside, false);
+        ExpectLockedDownOnWindows(apps);
+        ExpectLockedDownOnWindows(tools);
+        ExpectLockedDownOnWindows(inside);
+    }
+
+    // Renewal in place while a package file is held open (by a user, sharing writes but not its
+    // deletion): the install stops, before anything goes, instead of writing into the file, which
+    // would stay its owner's. Installed again once it is let go.
+    for (const wchar_t* name : {L"uninst.exe", L"README.txt"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        const std::wstring held = inside + L"\\" + name;
+        HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(RunToEnd(setup + inside), kExitFailed);
+        CloseHandle(handle);
+        ExpectStillInstalledIn(inside);
+        ASSERT_EQ(RunToEnd(setup + inside), 0);
+        ExpectInstalledIn(inside, false);
+    }
+
+    const std::wstring quiet = EntryText(L"QuietUninstallString").value_or(L"");
+    ASSERT_FALSE(quiet.empty());
+    ASSERT_EQ(RunToEnd(quiet), 0);
+    EXPECT_TRUE(WaitFor([&] { return !AnyEntry() && !Exists(inside); })) << "uninstall did not finish";
 }
 
 }  // namespace

@@ -16,8 +16,17 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || t
 "$root/cmake/wine_exec.sh" win64 "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
 ("$root/cmake/wine_exec.sh" win64 "$prefix" explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
 
+# Folders above an install folder that Wine shows as others' to control, from the Unix file: one
+# owned by another account (Wine reads its owner as Anonymous), one writable by everyone (Everyone
+# may delete what it holds), one a symbolic link (a reparse point).
+mkdir "$prefix/drive_c/Others" "$prefix/drive_c/Open" "$prefix/linked-target"
+touch "$prefix/drive_c/Others/notes.txt"
+chown -R 65534:65534 "$prefix/drive_c/Others"
+chmod 0777 "$prefix/drive_c/Open"
+ln -s "$prefix/linked-target" "$prefix/drive_c/Linked"
+
 status=0
-JV_SETUP=$setup JV_MARKER_UNINSTALLER=$marker "$root/cmake/wine_exec.sh" win32 "$prefix" "$check" || status=$?
+JV_WINE_PARENTS=1 JV_SETUP=$setup JV_MARKER_UNINSTALLER=$marker "$root/cmake/wine_exec.sh" win32 "$prefix" "$check" || status=$?
 # A prefix is over a gigabyte: it stays only to look into a failure.
 stop
 [ "$status" != 0 ] || rm -rf "$prefix"

@@ -405,6 +405,32 @@ TEST(MakeCatalog, GeneratedSpreadsheetsReadBackExactlyThroughTheProgramsReaders)
                 totals.catalogs, totals.tutorials, totals.nodes, totals.rows, totals.addresses, totals.movedRecords);
 }
 
+// Excel on a Chinese Windows saves its CSV in GBK, and many GBK pairs are also well-formed
+// two-byte UTF-8 (磨 is C4 A5): each such character of GB2312, in an ordinary GBK file, makes the
+// same catalog as the file's UTF-8 twin.
+TEST(MakeCatalog, GbkCharactersThatLookLikeTwoByteUtf8AreReadAsGbk)
+{
+    int characters = 0;
+    for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (int trail = 0xA1; trail <= 0xBF; ++trail) {
+            const std::string c{char(lead), char(trail)};
+            SCOPED_TRACE(jv::gbk::ToUtf8Escaped(c));
+            ASSERT_EQ(jv::gbk::Utf8CharSize(c, 0), 2u);
+            const std::string gbk = std::string(kHeader) + "风景,磨皮" + c + ",101,风景" + c +
+                                    "磨皮,官方,http://h/1\r\n" + "风景,热门推荐,101,,,\r\n";
+            const MadeCatalog fromGbk = Make(gbk);
+            ASSERT_TRUE(fromGbk.refusals.empty()) << AllMessages(fromGbk.refusals);
+            const MadeCatalog fromUtf8 = Make(U(gbk));
+            ASSERT_TRUE(fromUtf8.refusals.empty()) << AllMessages(fromUtf8.refusals);
+            EXPECT_EQ(fromGbk.document, fromUtf8.document);
+            const CsvTable alone = ReadCsv("a," + c + "\n");  // the file's only Chinese
+            EXPECT_EQ(alone.encoding, "GBK");
+            characters += 1;
+        }
+    }
+    EXPECT_EQ(characters, 30 * 31);
+}
+
 // ---- From a catalog to a spreadsheet --------------------------------------------------------
 
 TEST(CatalogToCsv, GivesBackTheMakersSpreadsheetNormalised)

@@ -58,6 +58,13 @@ TEST(ReadCsv, ReadsWhatSpreadsheetsWrite)
         {"UTF-16 \"Unicode text\" with tabs", Utf16Le(u"group\tname\r\n\u7EC4\t\U0001F600\r\n"), "UTF-16LE",
          "1:group|name\n2:\xE7\xBB\x84|\xF0\x9F\x98\x80\n"},
         {"an empty file", "", "UTF-8", ""},
+        // 风景,磨皮 in GBK: 景 and 皮 look like UTF-8 (E7 BE B0, C6 A4), 风 does not.
+        {"GBK where some pairs look like UTF-8", "\xB7\xE7\xBE\xB0,\xC4\xA5\xC6\xA4,101\n", "GBK",
+         "1:\xE9\xA3\x8E\xE6\x99\xAF|\xE7\xA3\xA8\xE7\x9A\xAE|101\n"},
+        {"GBK whose only Chinese also reads as two-byte UTF-8", "a,\xC4\xA5\xC6\xA4\n", "GBK",
+         "1:a|\xE7\xA3\xA8\xE7\x9A\xAE\n"},
+        {"UTF-8 with Chinese and a Latin letter", "a,caf\xC3\xA9\xE7\xBB\x84\n", "UTF-8",
+         "1:a|caf\xC3\xA9\xE7\xBB\x84\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -177,28 +177,29 @@ private:
     int line_ = 1;
 };
 
-// Whether a file that is not wholly UTF-8 is mostly UTF-8 all the same: more of its bytes of 0x80
-// and above belong to well-formed UTF-8 characters than not. GBK text seldom reads so (most of its
-// byte pairs are not UTF-8), while a UTF-8 file with a stray byte or a few pasted GBK characters
-// does, and read as GBK it would turn wholly into other characters.
-bool MostlyUtf8(std::string_view bytes)
+// The evidence the bytes of 0x80 and above give for UTF-8. Chinese in UTF-8 is three-byte
+// characters (four for those beyond the first plane); two-byte UTF-8 is Latin, Greek, Cyrillic and
+// the like, and many GBK pairs read as it too (磨 is C4 A5, 皮 is C6 A4), so it is evidence of
+// neither. GBK text reads as three-byte UTF-8 only by chance: measured over random GB2312 text
+// about 3 % of its high bytes do, and in files of one to three rows never more than a third.
+struct Utf8Evidence {
+    std::size_t wide = 0;   // bytes in well-formed characters of three or four bytes
+    std::size_t other = 0;  // every other byte of 0x80 and above
+};
+
+Utf8Evidence WeighUtf8(std::string_view bytes)
 {
-    std::size_t fitting = 0, other = 0;
+    Utf8Evidence evidence;
     for (std::size_t at = 0; at < bytes.size();) {
         if (Byte(bytes[at]) < 0x80) {
             ++at;
             continue;
         }
         const std::size_t size = jv::gbk::Utf8CharSize(bytes, at);
-        if (size > 1) {
-            fitting += size;
-            at += size;
-        } else {
-            ++other;
-            ++at;
-        }
+        (size >= 3 ? evidence.wide : evidence.other) += size;
+        at += size;
     }
-    return fitting > other;
+    return evidence;
 }
 
 // Every field of a GBK file as UTF-8, or of a UTF-8 file checked; problems name the field.
@@ -252,11 +253,16 @@ CsvTable ReadCsv(std::string_view bytes)
             return table;
         }
         text = decoded;
-    } else if (jv::gbk::Utf8FormError(bytes) == jv::gbk::kNone) {
-        table.encoding = "UTF-8";
-    } else if (MostlyUtf8(bytes)) {
-        // Read as UTF-8, so that every byte that does not fit is named; read as GBK, the whole file
-        // would turn silently into other characters.
+    } else if (const Utf8Evidence evidence = WeighUtf8(bytes); jv::gbk::Utf8FormError(bytes) == jv::gbk::kNone) {
+        // Wholly UTF-8: so it is, unless all it has beyond ASCII are pairs that are GBK as well.
+        const bool gbkPairs =
+            evidence.wide == 0 && evidence.other > 0 && jv::gbk::ToUtf8(bytes).failedAt == jv::gbk::kNone;
+        table.encoding = gbkPairs ? "GBK" : "UTF-8";
+        gbkText = gbkPairs;
+    } else if (evidence.wide > evidence.other) {
+        // Mostly Chinese in UTF-8, with bytes that are not: read as UTF-8, so that every byte that
+        // does not fit is named; read as GBK, the whole file would turn silently into other
+        // characters.
         table.encoding = "UTF-8";
         notUtf8 = " is not UTF-8, while the rest of the file is: a file must be wholly one encoding (save it "
                   "again as UTF-8)";

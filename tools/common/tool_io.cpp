@@ -1,14 +1,18 @@
 #include "tools/common/tool_io.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -159,17 +163,66 @@ void RemoveFile(const std::string& path)
 #endif
 }
 
+// A temporary file of this write's own beside `path` (so that the rename stays within one volume
+// and replaces the file in one step), created only if no file has its name: another run or thread
+// writing the same output at once never shares it. Its name goes to `temporary`.
+File CreateTemporary(const std::string& path, std::string& temporary)
+{
+    static std::atomic<unsigned> written{0};
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%lu-%u.writing", process, ++written);
+        temporary = path + suffix;
+#ifdef _WIN32
+        const HANDLE handle =
+            CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+                continue;
+            return {};
+        }
+        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (descriptor == -1) {
+            CloseHandle(handle);
+            RemoveFile(temporary);
+            return {};
+        }
+        File file(_fdopen(descriptor, "wb"));
+        if (!file) {
+            _close(descriptor);
+            RemoveFile(temporary);
+        }
+        return file;
+#else
+        const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor == -1) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        File file(fdopen(descriptor, "wb"));
+        if (!file) {
+            close(descriptor);
+            RemoveFile(temporary);
+        }
+        return file;
+#endif
+    }
+    return {};
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes)
 {
-    // Beside the file, so the rename stays within one volume and replaces it in one step.
-    const std::string temporary = path + ".writing";
-#ifdef _WIN32
-    File file = Open(temporary, L"wb");
-#else
-    File file = Open(temporary, "wb");
-#endif
+    std::string temporary;
+    File file = CreateTemporary(path, temporary);
     if (!file)
         return false;
     const bool written = WriteAndFlush(file.get(), bytes);
@@ -178,8 +231,18 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes)
         return false;
     }
 #ifdef _WIN32
-    const bool renamed = MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // Another write replacing the same file at this moment holds it for a while: a few tries.
+    bool renamed = false;
+    for (int attempt = 1;; ++attempt) {
+        renamed = MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (renamed || attempt == 50)
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+        Sleep(20);
+    }
 #else
     const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
 #endif

@@ -28,9 +28,11 @@ std::vector<std::string> ToolArguments(int argc, char** argv);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // The file's size in bytes, or -1 when it cannot be read.
 long long WholeFileSize(const std::string& path);
-// Replaces the file, or creates it, as one step: the bytes go to a temporary file in the same
-// folder, are flushed to the disk, and the temporary file is then renamed over the old one. A
-// write that fails at any point leaves the old file as it was (and no temporary file behind).
+// Replaces the file, or creates it, as one step: the bytes go to a temporary file of this write's
+// own in the same folder (`FILE.<process>-<n>.writing`, created only where no file has the name),
+// are flushed to the disk, and the temporary file is then renamed over the old one. A write that
+// fails at any point leaves the old file as it was (and no temporary file behind); two writes of
+// one file at once leave it wholly one of them.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // For tests: called before each piece of a write with the bytes written so far; returning false
