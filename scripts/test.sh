@@ -1,10 +1,11 @@
 #!/bin/bash
 # Builds everything and runs every test: native (unit tests, benchmarks' smoke runs, tools),
 # sanitize (ASan/UBSan unit tests and bounded fuzz runs), win64 and win32 (under Wine and Xvfb).
-# Installs what it needs first. The builds follow one another; each build's tests start as soon as
-# it is built and run beside the next builds, and the release check (two release builds) starts
-# first, beside everything. Each Windows build's tests have an X display and a Wine prefix of their
-# own. Ends with where the time went and one summary line over all builds.
+# Installs what it needs first. Nothing waits that need not: the native build compiles while the
+# rest of the packages install; the release check (two clean release builds, needing only the
+# sources) starts as soon as they are in; the builds follow one another and each build's tests start
+# once it is built, beside the next builds. Each Windows build's tests have an X display and a Wine
+# prefix of their own. Ends with where the time went and one summary line over all builds.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +22,23 @@ timed() {
   echo "$label $((SECONDS - start))" >>"$timing/phases"
 }
 
-timed setup scripts/setup.sh
+streams=()
+own_handler=0
+finish() {
+  local pid
+  for pid in "${streams[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ "$own_handler" = 0 ] || wow64_unregister
+}
+trap finish EXIT
+
+# What the native build compiles with first; everything else installs while it builds.
+timed setup-native scripts/setup.sh --native
+(start=$SECONDS
+ scripts/setup.sh >"$timing/setup.log" 2>&1 && touch "$timing/setup-ok"
+ echo "setup-rest $((SECONDS - start))" >>"$timing/phases") &
+setup=$!
+streams+=("$setup")
 
 # One format for every C and C++ source (.clang-format).
 sources() {
@@ -32,36 +49,6 @@ if ! sources | xargs -0 clang-format --dry-run --Werror; then
   echo "format: run clang-format -i on the files above" >&2
   exit 1
 fi
-
-# The product first after the quick native build: its tests take longest.
-builds=(native win32 win64 sanitize)
-. dev/wine_session.sh
-unset DISPLAY JV_DISPLAY  # private displays: tests read pixels back and move the mouse
-
-# A free X display number for each Windows build, chosen here so that no two streams race for one.
-free_display() {
-  local n
-  for n in $(seq "$1" 599); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return 0; }
-  done
-  return 1
-}
-
-# The i686 handler is the machine's, one for every stream; it goes again when this script ends.
-wow64_prepare "$root/build/wow64"
-own_handler=0
-if ! wow64_registered; then
-  wow64_register "$root/build/wow64"
-  own_handler=1
-fi
-streams=()
-finish() {
-  local pid
-  for pid in "${streams[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [ "$own_handler" = 0 ] || wow64_unregister
-}
-trap finish EXIT
 
 # test_stream BUILD [CTEST ARGS...]: the build's tests, with a display and prefix of their own for
 # a Windows build; the output goes to build/BUILD/ctest.log.
@@ -80,25 +67,49 @@ test_stream() {
   return $rc
 }
 
-# The release check builds the product twice from clean copies; it needs only the sources, so it
-# starts now. The win32 tests take its packages later (release.install).
+# build BUILD [configured]: configures it (unless that is done) and builds it.
+build() {
+  echo "== build $1"
+  [ "${2:-}" = configured ] || timed "$1-configure" cmake --preset "$1" >/dev/null
+  timed "$1-build" cmake --build --preset "$1" -j "$(nproc)"
+}
+
+build native
+
+wait "$setup" || true
+if [ ! -e "$timing/setup-ok" ]; then
+  cat "$timing/setup.log"
+  echo "setup failed (above)" >&2
+  exit 1
+fi
+. dev/wine_session.sh
+unset DISPLAY JV_DISPLAY  # private displays: tests read pixels back and move the mouse
+# The i686 handler is the machine's, one for every stream; it goes again when this script ends.
+wow64_prepare "$root/build/wow64"
+if ! wow64_registered; then
+  wow64_register "$root/build/wow64"
+  own_handler=1
+fi
+
+# The release check builds the product twice from clean copies of the last commit; it needs only
+# the sources, so it starts now. The win32 tests take its packages later (release.install).
 timed win32-configure cmake --preset win32 >/dev/null
 (start=$SECONDS
  ctest --preset win32 -R '^release\.reproducible$' >build/win32/ctest-release.log 2>&1 || true
  echo "release-check $((SECONDS - start))" >>"$timing/phases"
  touch "$timing/release-check-done") &
-release_check=$!
-streams+=("$release_check")
+streams+=("$!")
 
+echo "== test native (in the background: build/native/ctest.log)"
+(test_stream native) &
+streams+=("$!")
+
+# The product first: its tests take longest.
 display=89
-for b in "${builds[@]}"; do
-  echo "== build $b"
-  [ "$b" = win32 ] || timed "$b-configure" cmake --preset "$b" >/dev/null
-  timed "$b-build" cmake --build --preset "$b" -j "$(nproc)"
+for b in win32 win64 sanitize; do
+  if [ "$b" = win32 ]; then build "$b" configured; else build "$b"; fi
   echo "== test $b (in the background: build/$b/ctest.log)"
-  if [ "$b" = win64 ] || [ "$b" = win32 ]; then
-    display=$(free_display $((display + 1)))
-  fi
+  [ "$b" = sanitize ] || display=$(wine_free_display $((display + 1)))
   if [ "$b" = win32 ]; then
     # release.install takes the release check's packages: it waits for the check, which does not
     # run a second time.
@@ -118,7 +129,8 @@ status=0
 for pid in "${streams[@]}"; do wait "$pid" || status=1; done
 streams=()
 
-# The tests' results, build by build; the release check's beside win32's.
+# The tests' results, build by build; the release check's and the installer's beside win32's.
+builds=(native win32 win64 sanitize)
 passed=0 failed=0
 for b in "${builds[@]}"; do
   logs=("build/$b/ctest.log")
@@ -138,18 +150,15 @@ for b in "${builds[@]}"; do
   done
 done
 
-# Where the time went: each phase, then the ten slowest tests.
+# Where the time went: each phase (the streams overlap), then the ten slowest tests.
 echo "== time"
 awk '{ printf "  %-22s %5d s\n", $1, $2 }' "$timing/phases"
 echo "  slowest tests:"
-{
-  for b in "${builds[@]}"; do
-    sed -n "s/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2 $b \1/p" "build/$b/ctest.log" 2>/dev/null || true
+for b in "${builds[@]}"; do
+  for log in "build/$b"/ctest*.log; do
+    sed -n "s/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2 $b \1/p" "$log" 2>/dev/null || true
   done
-  for log in build/win32/ctest-release.log build/win32/ctest-install.log; do
-    sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 win32 \1/p' "$log" 2>/dev/null || true
-  done
-} | sort -rn | head -10 | awk '{ printf "  %7.1f s  %-8s %s\n", $1, $2, $3 }'
+done | sort -rn | head -10 | awk '{ printf "  %7.1f s  %-8s %s\n", $1, $2, $3 }'
 echo "  whole run: $((SECONDS - begin)) s"
 echo "total: $passed passed, $failed failed"
 exit $status
