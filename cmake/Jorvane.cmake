@@ -196,3 +196,60 @@ function(jv_test_without_regexp name test)
   endforeach()
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED no_regexp_prefix ENVIRONMENT JV_REGEX_COMPONENT=absent)
 endfunction()
+
+# jv_precompile_headers(): in the Windows test builds, <windows.h> and the standard library's
+# headers are parsed once per build instead of once per source file: most of a file's compile time
+# went there. Every C++ target of the project's own that compiles with the tree's common flags (not
+# flash.dll, which has its own, nor GoogleTest) takes the one precompiled header; those linking
+# GoogleTest take a second one that has <gtest/gtest.h> too. The portable folders keep compiling on
+# their own includes, so a portable file cannot lean on <windows.h>. The release build compiles
+# without, as a publisher's does.
+# GCC 12 loses the system-header status of the standard library's headers restored from a
+# precompiled header, and then reports its known false positives inside std::string (array bounds,
+# overflow, over-read, restrict) as the project's own: those warnings are off where the header is
+# precompiled. The release build and the native build keep them, over the same code.
+function(jv_precompile_headers)
+  set(quiet -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+  set(headers <windows.h> <commctrl.h> <oleacc.h> <algorithm> <functional> <memory> <optional> <string>
+              <string_view> <utility> <vector>)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pch/empty.cpp CONTENT "")
+  add_library(jv_pch OBJECT ${PROJECT_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(jv_pch PRIVATE jv_options)
+  target_precompile_headers(jv_pch PRIVATE ${headers})
+  target_compile_options(jv_pch PRIVATE ${quiet})
+  add_library(jv_pch_test OBJECT ${PROJECT_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(jv_pch_test PRIVATE jv_options GTest::gtest)
+  target_precompile_headers(jv_pch_test PRIVATE ${headers} <gtest/gtest.h>)
+  target_compile_options(jv_pch_test PRIVATE ${quiet})
+
+  get_property(common DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  set(portable text catalog loader)
+  set(compiled EXECUTABLE STATIC_LIBRARY SHARED_LIBRARY MODULE_LIBRARY OBJECT_LIBRARY)
+  get_property(dirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    cmake_path(IS_PREFIX JV_SOURCE_ROOT ${dir} ours)
+    file(RELATIVE_PATH relative ${JV_SOURCE_ROOT} ${dir})
+    string(REGEX REPLACE "/.*" "" top "${relative}")
+    if(NOT ours OR top IN_LIST portable)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      if(NOT type IN_LIST compiled OR NOT "${options}" STREQUAL "${common}")
+        continue()
+      endif()
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      target_compile_options(${target} PRIVATE ${quiet})
+      if("GTest::gtest_main" IN_LIST libraries OR "GTest::gtest" IN_LIST libraries)
+        target_precompile_headers(${target} REUSE_FROM jv_pch_test)
+      else()
+        target_precompile_headers(${target} REUSE_FROM jv_pch)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -5,6 +5,13 @@
 set -u
 kind=$1 prefix=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
+# JV_MACHINE_LOCK: a test that takes something of the whole machine (a fixed port) waits for the
+# lock of that name. flock -o: Wine and what it starts must not inherit the lock's descriptor.
+if [ -n "${JV_MACHINE_LOCK:-}" ]; then
+  lock=/tmp/jorvane-$JV_MACHINE_LOCK.lock
+  unset JV_MACHINE_LOCK
+  exec flock -o "$lock" "$0" "$kind" "$prefix" "$@"
+fi
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 # JV_WINEDLLOVERRIDES: a test's own overrides, ahead of these.
 export WINEDLLOVERRIDES="${JV_WINEDLLOVERRIDES:+$JV_WINEDLLOVERRIDES;}mscoree,mshtml=;winemenubuilder.exe=d"

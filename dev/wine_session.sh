@@ -7,6 +7,7 @@
 #                                      (ROOT/build/BUILD/wineprefix-dpiDPI); --win32: i686
 #                                      programs will run too
 #   wine_session_keep                  leave it all running after the shell ends (wine_dev.sh)
+#   wine_free_display [FROM]           the first free X display number from FROM (90)
 #   wine_prefix_warm PREFIX            a prepared prefix's persistent server, warm-up run and
 #                                      desktop process (what the session does for each build)
 #   demo_server_start ROOT [OPTION...] the demo server on loopback port 80, serving the demo catalog
@@ -51,18 +52,26 @@ ws_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n=${DISPLAY:-} free
+  local n=${DISPLAY:-}
   n=${n#:}
   if [ -z "$n" ]; then
     # Never another run's display: tests focus windows and send real keys there.
-    for free in $(seq 90 599); do [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ] || { n=$free; break; }; done
-    [ -n "$n" ] || { echo "wine_session: no free X display number" >&2; return 1; }
+    n=$(wine_free_display) || { echo "wine_session: no free X display number" >&2; return 1; }
   fi
   (ws_bare_fds exec Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp) >/dev/null 2>&1 &
   WS_XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
   echo "wine_session: no X display on $DISPLAY" >&2
+  return 1
+}
+
+# wine_free_display [FROM]: the first X display number from FROM (90) that no X server holds.
+wine_free_display() {
+  local n
+  for n in $(seq "${1:-90}" 599); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return 0; }
+  done
   return 1
 }
 

@@ -1,9 +1,14 @@
 #!/bin/bash
 # Installs every Debian package the project needs (as root, on Debian 12). Quick when all are there.
+#   setup.sh [--native]   --native: only what the Linux builds compile with, and the PCRE2 sources,
+#                         so that scripts/test.sh can build them while the rest installs
 set -eu
-packages=(
+native=(
   cmake ninja-build g++ gcc clang clang-format libclang-rt-14-dev python3 git ca-certificates
   libgtest-dev googletest libbenchmark-dev
+)
+packages=(
+  "${native[@]}"
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils xdotool
   nsis osslsigncode openssl faketime locales
@@ -11,6 +16,11 @@ packages=(
 )
 # The web player's packages come through npm: Debian's, unless the machine has one already.
 command -v npm >/dev/null || packages+=(npm)
+only_native=0
+if [ "${1:-}" = --native ]; then
+  only_native=1
+  packages=("${native[@]}")
+fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
@@ -48,6 +58,8 @@ if [ ! -f "$third_party/$pcre2/CMakeLists.txt" ]; then
   tar -xzf "$third_party/${pcre2/-/_}.orig.tar.gz" -C "$third_party"
   rm -rf "$apt_dir"
 fi
+
+[ "$only_native" = 0 ] || exit 0
 
 # The web player's Flash emulator from the npm registry, exactly as web/player/package-lock.json
 # pins it (version and integrity), installed into the build tree; again only when the lock changes.

@@ -1,11 +1,44 @@
 #!/bin/bash
 # Builds everything and runs every test: native (unit tests, benchmarks' smoke runs, tools),
 # sanitize (ASan/UBSan unit tests and bounded fuzz runs), win64 and win32 (under Wine and Xvfb).
-# Installs what it needs first. Ends with one summary line over all builds.
+# Installs what it needs first. Nothing waits that need not: the native build compiles while the
+# rest of the packages install; the release check (two clean release builds, needing only the
+# sources) starts as soon as they are in; the builds follow one another and each build's tests start
+# once it is built, beside the next builds. Each Windows build's tests have an X display and a Wine
+# prefix of their own. Ends with where the time went and one summary line over all builds.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/setup.sh
+begin=$SECONDS
+timing=$root/build/timing
+rm -rf "$timing"
+mkdir -p "$timing"
+
+# timed LABEL COMMAND...: runs the command and notes its seconds under the label.
+timed() {
+  local label=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "$label $((SECONDS - start))" >>"$timing/phases"
+}
+
+streams=()
+own_handler=0
+finish() {
+  local pid
+  for pid in "${streams[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ "$own_handler" = 0 ] || wow64_unregister
+}
+trap finish EXIT
+
+# What the native build compiles with first; everything else installs while it builds.
+timed setup-native scripts/setup.sh --native
+(start=$SECONDS
+ scripts/setup.sh >"$timing/setup.log" 2>&1 && touch "$timing/setup-ok"
+ echo "setup-rest $((SECONDS - start))" >>"$timing/phases") &
+setup=$!
+streams+=("$setup")
 
 # One format for every C and C++ source (.clang-format).
 sources() {
@@ -17,34 +50,115 @@ if ! sources | xargs -0 clang-format --dry-run --Werror; then
   exit 1
 fi
 
-builds=(native sanitize win64 win32)
-for b in "${builds[@]}"; do
-  echo "== build $b"
-  cmake --preset "$b" >/dev/null
-  cmake --build --preset "$b" -j "$(nproc)"
-done
-
-. dev/wine_session.sh
-unset DISPLAY JV_DISPLAY  # a private display: tests read pixels back and move the mouse
-wine_session_start "$root" --win32 win64 win32
-
-passed=0 failed=0 status=0
-for b in "${builds[@]}"; do
-  echo "== test $b"
-  log=build/$b/ctest.log
-  set +e
-  ctest --preset "$b" -j "$(nproc)" 2>&1 | tee "$log"
-  rc=${PIPESTATUS[0]}
-  set -e
-  [ "$rc" = 0 ] || status=1
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
-  if [ -z "$line" ]; then
-    status=1
-    continue
+# test_stream BUILD [CTEST ARGS...]: the build's tests, with a display and prefix of their own for
+# a Windows build; the output goes to build/BUILD/ctest.log.
+test_stream() {
+  local b=$1 start=$SECONDS rc
+  shift
+  if [ "$b" = win64 ] || [ "$b" = win32 ]; then
+    export DISPLAY=:$display
+    wine_session_start "$root" "$b"
   fi
-  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  passed=$((passed + total - bad)); failed=$((failed + bad))
+  set +e
+  ctest --preset "$b" -j "$(nproc)" "$@" >"build/$b/ctest.log" 2>&1
+  rc=$?
+  set -e
+  echo "$b-tests $((SECONDS - start))" >>"$timing/phases"
+  return $rc
+}
+
+# build BUILD [configured]: configures it (unless that is done) and builds it.
+build() {
+  echo "== build $1"
+  [ "${2:-}" = configured ] || timed "$1-configure" cmake --preset "$1" >/dev/null
+  timed "$1-build" cmake --build --preset "$1" -j "$(nproc)"
+}
+
+build native
+
+wait "$setup" || true
+if [ ! -e "$timing/setup-ok" ]; then
+  cat "$timing/setup.log"
+  echo "setup failed (above)" >&2
+  exit 1
+fi
+. dev/wine_session.sh
+unset DISPLAY JV_DISPLAY  # private displays: tests read pixels back and move the mouse
+# The i686 handler is the machine's, one for every stream; it goes again when this script ends.
+wow64_prepare "$root/build/wow64"
+if ! wow64_registered; then
+  wow64_register "$root/build/wow64"
+  own_handler=1
+fi
+
+# The release check builds the product twice from clean copies of the last commit; it needs only
+# the sources, so it starts now. The win32 tests take its packages later (release.install).
+timed win32-configure cmake --preset win32 >/dev/null
+(start=$SECONDS
+ ctest --preset win32 -R '^release\.reproducible$' >build/win32/ctest-release.log 2>&1 || true
+ echo "release-check $((SECONDS - start))" >>"$timing/phases"
+ touch "$timing/release-check-done") &
+streams+=("$!")
+
+echo "== test native (in the background: build/native/ctest.log)"
+(test_stream native) &
+streams+=("$!")
+
+# The product first: its tests take longest.
+display=89
+for b in win32 win64 sanitize; do
+  if [ "$b" = win32 ]; then build "$b" configured; else build "$b"; fi
+  echo "== test $b (in the background: build/$b/ctest.log)"
+  [ "$b" = sanitize ] || display=$(wine_free_display $((display + 1)))
+  if [ "$b" = win32 ]; then
+    # release.install takes the release check's packages: it waits for the check, which does not
+    # run a second time.
+    (status=0
+     test_stream win32 -E '^release\.(reproducible|install)$' || status=1
+     while [ ! -e "$timing/release-check-done" ]; do sleep 2; done
+     ctest --preset win32 -R '^release\.install$' --fixture-exclude-setup release_packages \
+       >build/win32/ctest-install.log 2>&1 || status=1
+     exit $status) &
+  else
+    (test_stream "$b") &
+  fi
+  streams+=("$!")
 done
+
+status=0
+for pid in "${streams[@]}"; do wait "$pid" || status=1; done
+streams=()
+
+# The tests' results, build by build; the release check's and the installer's beside win32's.
+builds=(native win32 win64 sanitize)
+passed=0 failed=0
+for b in "${builds[@]}"; do
+  logs=("build/$b/ctest.log")
+  [ "$b" != win32 ] || logs+=(build/win32/ctest-release.log build/win32/ctest-install.log)
+  for log in "${logs[@]}"; do
+    echo "== test $b: $log"
+    cat "$log"
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+    if [ -z "$line" ]; then
+      status=1
+      continue
+    fi
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+    [ "$bad" = 0 ] || status=1
+  done
+done
+
+# Where the time went: each phase (the streams overlap), then the ten slowest tests.
+echo "== time"
+awk '{ printf "  %-22s %5d s\n", $1, $2 }' "$timing/phases"
+echo "  slowest tests:"
+for b in "${builds[@]}"; do
+  for log in "build/$b"/ctest*.log; do
+    sed -n "s/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2 $b \1/p" "$log" 2>/dev/null || true
+  done
+done | sort -rn | head -10 | awk '{ printf "  %7.1f s  %-8s %s\n", $1, $2, $3 }'
+echo "  whole run: $((SECONDS - begin)) s"
 echo "total: $passed passed, $failed failed"
 exit $status

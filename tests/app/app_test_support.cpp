@@ -169,4 +169,17 @@ void RunSoon(int delayMilliseconds, std::function<void()> action)
     Pending()[id] = std::move(action);
 }
 
+bool WaitForQueuedArrival(int milliseconds)
+{
+    static const UINT arrived = RegisterWindowMessageW(L"JorvaneCatalogArrived");
+    const DWORD end = GetTickCount() + DWORD(milliseconds);
+    MSG message;
+    while (!PeekMessageW(&message, nullptr, arrived, arrived, PM_NOREMOVE)) {
+        if (int(end - GetTickCount()) <= 0)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+    }
+    return true;
+}
+
 }  // namespace apptest

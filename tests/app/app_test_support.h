@@ -82,6 +82,10 @@ private:
 // when it has not within the time.
 bool TypeKeys(const std::wstring& keys, int milliseconds = 20000);
 
+// Waits, dispatching nothing, until a catalog load's arrival is queued for this thread; false when
+// none is within the time.
+bool WaitForQueuedArrival(int milliseconds = 20000);
+
 // Runs action from inside whatever message loop is running after delay milliseconds.
 void RunSoon(int delayMilliseconds, std::function<void()> action);
 

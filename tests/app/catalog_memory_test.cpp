@@ -31,11 +31,20 @@ std::atomic<std::size_t> failingSize{0};
 std::atomic<DWORD> sparedThread{0};
 // While set: every allocation on this thread fails.
 std::atomic<DWORD> failingThread{0};
+// The first thread an allocation of failingSize failed on, so a test can wait for it to end.
+std::atomic<HANDLE> failedThread{nullptr};
 
 void FailWhereAsked(std::size_t size)
 {
     const DWORD thread = GetCurrentThreadId();
-    if ((failingSize && size == failingSize && thread != sparedThread) || (failingThread && failingThread == thread))
+    if (failingSize && size == failingSize && thread != sparedThread) {
+        HANDLE none = nullptr;
+        HANDLE self = OpenThread(SYNCHRONIZE, FALSE, thread);
+        if (!failedThread.compare_exchange_strong(none, self) && self)
+            CloseHandle(self);
+        throw std::bad_alloc();
+    }
+    if (failingThread && failingThread == thread)
         throw std::bad_alloc();
 }
 
@@ -43,17 +52,6 @@ using testsupport::Pump;
 using testsupport::PumpUntil;
 
 const std::string kCatalog = "[a]<a>(101)_名字$\r\n";
-
-// Waits, dispatching nothing, until a message has been posted to this thread.
-bool WaitForPostedMessage()
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE)
-            return true;
-        Sleep(10);
-    }
-    return false;
-}
 
 class CatalogMemory : public testsupport::FormsTest {
 protected:
@@ -72,6 +70,8 @@ protected:
         failingSize = 0;
         failingThread = 0;
         testsupport::SetAllocationHook(nullptr);
+        if (HANDLE thread = failedThread.exchange(nullptr))
+            CloseHandle(thread);
         app::StopCatalogLoads();
         FormsTest::TearDown();
         app::webServerHost = app::kWebServer;
@@ -97,13 +97,14 @@ TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
     server.Set("/kest/config.html", {.body = "[a]" + std::string(kSize, 'a')});
     const long long before = testsupport::LiveAllocatedBytes();
     app::StartCatalogLoad(*main);
-    ASSERT_TRUE(WaitForPostedMessage());
-    Sleep(50);  // the worker ends
+    ASSERT_TRUE(apptest::WaitForQueuedArrival());
     EXPECT_GE(testsupport::LiveAllocatedBytes() - before, static_cast<long long>(kSize))
         << "the text waits in the queue";
     app::StopCatalogLoads();
-    EXPECT_LT(testsupport::LiveAllocatedBytes() - before, static_cast<long long>(kSize / 2))
-        << "the posted text was freed";
+    // The worker may still be freeing its own buffers; the posted text goes at once.
+    EXPECT_TRUE(PumpUntil([&] {
+        return testsupport::LiveAllocatedBytes() - before < static_cast<long long>(kSize / 2);
+    })) << "the posted text was freed";
     Pump();
     EXPECT_TRUE(app::CatalogText.empty()) << "nothing reached the catalog after the stop";
 }
@@ -119,8 +120,10 @@ TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
     // What the worker hands over: the text, why it failed and whether it is the kept one.
     failingSize = 2 * sizeof(std::string) + sizeof(void*);
     app::StartCatalogLoad(*main);
-    EXPECT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") == 1; }));
-    Pump(200);
+    // The worker's allocation failed, and whatever it posted has been taken in once it ended.
+    ASSERT_TRUE(PumpUntil([] { return failedThread.load() != nullptr; }));
+    EXPECT_EQ(WaitForSingleObject(failedThread.load(), 20000), WAIT_OBJECT_0);
+    Pump();
     failingSize = 0;
     EXPECT_NE(app::CatalogText, kCatalog);
     server.Set("/kest/config.html", {.body = kCatalog});
@@ -133,8 +136,7 @@ TEST_F(CatalogMemory, TheSinkOutOfMemoryEndsItsLoadAsAFailedDownload)
 {
     app::CatalogText = "旧的";
     app::StartCatalogLoad(*main);
-    ASSERT_TRUE(WaitForPostedMessage());
-    Sleep(50);
+    ASSERT_TRUE(apptest::WaitForQueuedArrival());
     failingThread = GetCurrentThreadId();
     ui::PumpPendingMessages();
     failingThread = 0;

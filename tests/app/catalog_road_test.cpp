@@ -85,12 +85,20 @@ protected:
         apptest::PostClick(main->Find("PS教程"));
         Pump(5);
     }
-    // Serves the catalog, presses the button and waits until the program holds the new text.
+    // Serves the catalog, presses the button and waits until that load has ended: the server has
+    // answered and the line at the foot of the tree no longer says a catalog loads. The text alone
+    // cannot tell when the same catalog comes again, and the load keeps its copy before it ends.
     void Load(const std::string& catalog)
     {
         server.Set("/kest/config.html", {.body = catalog});
+        const int answered = server.AnswersSent("/kest/config.html");
         PressTutorials();
-        ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == catalog; })) << "catalog never arrived";
+        HWND status = main->Find(app::main_controls::kCatalogStatus);
+        ASSERT_TRUE(PumpUntil([&] {
+            return server.AnswersSent("/kest/config.html") > answered &&
+                   !(IsWindowVisible(status) && apptest::WindowText(status) == app::kCatalogLoadingText);
+        })) << "the load never ended";
+        ASSERT_EQ(app::CatalogText, catalog) << "catalog never arrived";
     }
 
     std::vector<Node> TreeNodes() const
@@ -439,7 +447,6 @@ TEST_F(CatalogRoad, AFailedWriteLeavesTheKeptCopyWhole)
     for (int blocks : {0, 1, 2}) {
         blocksLeft = blocks;
         Load(large);
-        Pump(50);
         EXPECT_EQ(FileBytes(KeptFile()), kept) << blocks;
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((app::keptCatalogFolder + L"*.tmp").c_str(), &found);
@@ -640,7 +647,8 @@ TEST_F(CatalogRoad, VersionCheckAsksToUpdateOnlyForANewerServerVersion)
         ASSERT_NE(window, nullptr) << c.body;  // still there until the loop runs
         HWND handle = window->Window();
         EXPECT_EQ(window->CurrentPage(app::main_controls::kPages), 1) << c.body;
-        Pump(50);
+        // An answer later than the start's wait is checked behind the window, which then goes.
+        PumpUntil([&] { return !IsWindow(handle); }, c.update ? 20000 : 50);
         if (c.update) {
             ASSERT_EQ(shell.messages.size(), 1u) << c.body;
             EXPECT_EQ(shell.messages[0].text, "检测到最新版本，请更新!");

@@ -234,9 +234,7 @@ TEST_F(KeywordSearchTest, QueuedKeystrokesRunOneSearchForTheLastText)
     runs = app::KeywordSearchRuns();
     PostMessageW(box, WM_CHAR, L'z', 1);
     app::StartCatalogLoad(*main);
-    for (int i = 0; i < 2000 && server.AnswersSent("/kest/config.html") == 0; ++i)
-        Sleep(10);  // waiting dispatches nothing
-    Sleep(100);     // the worker posts the text
+    ASSERT_TRUE(apptest::WaitForQueuedArrival()) << "queued behind the first key, before the second";
     PostMessageW(box, WM_CHAR, L'M', 1);
     ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == second && apptest::WindowText(box) == "MzM"; }));
     Pump(20);

@@ -82,6 +82,18 @@ DWORD ImageSize(const std::wstring& path)
     return size;
 }
 
+// A visible button of the window, found by its size at 96 DPI.
+HWND SizedButton(HWND parent, int width, int height)
+{
+    for (HWND button : VisibleChildren(parent, L"Button")) {
+        RECT r;
+        GetWindowRect(button, &r);
+        if (r.right - r.left == width && r.bottom - r.top == height)
+            return button;
+    }
+    return nullptr;
+}
+
 bool StartsWith(const std::wstring& path, const std::wstring& folder)
 {
     return path.size() > folder.size() && CompareStringOrdinal(path.c_str(), int(folder.size()), folder.c_str(),
@@ -186,13 +198,7 @@ TEST_F(LibraryPlanting, NoPlantedLibraryIsLoadedFromStartToPlayer)
     }
 
     // The tutorials button: page 1's one visible 100 by 100 button.
-    HWND tutorials = nullptr;
-    for (HWND button : VisibleChildren(main, L"Button")) {
-        RECT r;
-        GetWindowRect(button, &r);
-        if (r.right - r.left == 100 && r.bottom - r.top == 100)
-            tutorials = button;
-    }
+    HWND tutorials = SizedButton(main, 100, 100);
     ASSERT_NE(tutorials, nullptr) << "no tutorials button";
     PostMessageW(tutorials, BM_CLICK, 0, 0);
 
@@ -228,8 +234,13 @@ TEST_F(LibraryPlanting, NoPlantedLibraryIsLoadedFromStartToPlayer)
         player = apptest::FindProcessWindow(jorvane.Id(), &IsForm);
         return player && player != main && !IsWindowVisible(main);
     })) << "no player window";
-    // The host window and whatever the control loads take their time.
-    Sleep(3000);
+    // Playback started: the player asks its control for the movie and, with no Flash control on
+    // this system, offers the browser instead; everything the player loads is loaded by then.
+    HWND start = SizedButton(player, 500, 300);
+    ASSERT_NE(start, nullptr) << "no start button";
+    PostMessageW(start, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return SizedButton(player, 140, 36) != nullptr; }))
+        << "the player never offered the browser";
     {
         SCOPED_TRACE("tutorial opened in the player");
         ExpectNothingPlantedLoaded(jorvane.Id());

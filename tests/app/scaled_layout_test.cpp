@@ -354,7 +354,9 @@ TEST_F(Scaled, ANewDpiLaysTheWindowOutAgain)
 
 // A window going back and forth between two DPIs makes its fonts, pictures, icons and image lists
 // again each time and lets the old ones go: after the first round trip, which fills the caches
-// for both DPIs, the process holds no more GDI or USER objects however many rounds follow.
+// for both DPIs, the process holds no more GDI or USER objects however many rounds follow. Every
+// round makes and drops the same objects, so a leak shows as one object or more per round: thirty
+// rounds show it as plainly as hundreds.
 TEST_F(Scaled, DpiRoundTripsLeaveTheGuiObjectsFlat)
 {
     ui::Form* form = app::LoadMainWindow();
@@ -370,7 +372,7 @@ TEST_F(Scaled, DpiRoundTripsLeaveTheGuiObjectsFlat)
     };
     roundTrip();
     const testsupport::GuiObjects first = testsupport::CountGuiObjects();
-    for (int round = 2; round <= 200; ++round)
+    for (int round = 2; round <= 30; ++round)
         roundTrip();
     const testsupport::GuiObjects last = testsupport::CountGuiObjects();
     EXPECT_LE(last.gdi, first.gdi) << (first.fromSystem ? "GDI objects" : "GDI objects by handle index");
