@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""The web player in headless Chromium, served by the demo server on an ephemeral loopback port.
+"""The web player in headless Chromium, served by the demo server on an ephemeral loopback port,
+and by Debian's nginx and Apache with the package's settings.
 
-Each browser run has a deadline and is tried once more when the browser hangs or times out.
+The run shares one browser (one for each set of flags) among its cases; each case has a tab in a
+browser context of its own, as a fresh browser would. Each case has a deadline and is tried once
+more, in a new browser, when the browser hangs or times out.
 usage: player_test.py [unittest arguments, e.g. PlayTest]
 """
 import gzip
@@ -20,6 +23,7 @@ import struct
 import subprocess
 import urllib.parse
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -33,6 +37,22 @@ from browser import Browser, BrowserTimeout, chromium_path, run_with_retry  # no
 from swf_writer import Movie, Rect  # noqa: E402
 
 GREY = 0x424242
+_browsers = {}  # browser flags -> the run's browser with them
+
+
+def new_page(args=(), **page):
+    """A new tab, in a browser context of its own, in the run's browser with these flags (started
+    when first asked for, and again after one hung); use it in a with."""
+    browser = _browsers.get(tuple(args))
+    if browser is None or not browser.alive():
+        browser = _browsers[tuple(args)] = Browser(args=args)
+    return browser.page(**page)
+
+
+def tearDownModule():
+    for browser in _browsers.values():
+        browser.close()
+    _browsers.clear()
 FIRST, SECOND, SHAPE_BG = 0xE03020, 0x20C040, 0x3366AA
 
 
@@ -61,10 +81,42 @@ def with_event_sound(swf):
     return bytes(out)
 
 
-class Server:
-    """A demo server in this process: its own movies folder and page, every request recorded."""
+def swf_tag(code, body=b""):
+    if len(body) < 0x3F:
+        return struct.pack("<H", (code << 6) | len(body)) + body
+    return struct.pack("<HI", (code << 6) | 0x3F, len(body)) + body
 
-    def __init__(self, hosts=None, cors=True, tls=None):
+
+def zlib_bomb(swf, size):
+    """The movie compressed, with size bytes of zeros after it inside the zlib stream, and a
+    header that declares 17 bytes."""
+    z = zlib.compressobj(9)
+    parts = [z.compress(swf[8:])]
+    zeros = bytes(1 << 20)
+    parts += [z.compress(zeros) for _ in range(size >> 20)]
+    return b"CWS" + swf[3:4] + struct.pack("<I", 17) + b"".join(parts) + z.flush()
+
+
+def nested_sprites(swf, depth):
+    """An uncompressed movie with sprites nested depth deep before its first shape."""
+    inner = b""
+    for level in range(depth):
+        inner = swf_tag(39, struct.pack("<HH", 1000 + level, 1) + inner + swf_tag(1) + swf_tag(0))
+    rect = (5 + 4 * (swf[8] >> 3) + 7) // 8
+    at = 8 + rect + 4
+    while struct.unpack_from("<H", swf, at)[0] >> 6 in (69, 9):  # after FileAttributes and the background
+        at += 2 + (struct.unpack_from("<H", swf, at)[0] & 0x3F)
+    out = bytearray(swf[:at] + inner + swf[at:])
+    out[4:8] = struct.pack("<I", len(out))
+    return bytes(out)
+
+
+class Server:
+    """A demo server in this process: its own movies folder and page, every request recorded.
+    hang(path) may answer "silent" (the request is read and never answered) or "partial" (an
+    answer's head and its first bytes, then nothing) for the paths where the server stalls."""
+
+    def __init__(self, hosts=None, cors=True, tls=None, hang=None):
         self.movies = tempfile.mkdtemp(prefix="jv-movies-")
         for name, compressed in (("plain.swf", False), ("packed.swf", True)):
             with open(os.path.join(self.movies, name), "wb") as f:
@@ -82,7 +134,24 @@ class Server:
         self.requests = []
         routes = demo_server.Routes(os.path.join(ROOT, "demo"), movies=self.movies,
                                     ruffle=player_ruffle, player=player, cors=cors)
-        self.server = demo_server.make_server(routes, 0, self.requests)
+        self.released = threading.Event()
+        released, requests = self.released, self.requests
+
+        class Handler(demo_server.make_handler(routes, self.requests)):
+            def do_GET(self):
+                how = hang and hang(self.path.split("?", 1)[0])
+                if not how:
+                    return super().do_GET()
+                requests.append(self.path)
+                if how == "partial":
+                    self.send_response(200)
+                    self.send_header("Content-Length", "100000000")
+                    self.end_headers()
+                    self.wfile.write(bytes(1000))
+                    self.wfile.flush()
+                released.wait()
+                self.close_connection = True
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
         if tls:  # (certificate, key): the same over https
@@ -99,6 +168,7 @@ class Server:
         return url
 
     def stop(self):
+        self.released.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -135,7 +205,7 @@ class BrowserCase(unittest.TestCase):
             return round(x * scale), round(top + y * scale)
 
         def run():
-            with Browser(*size, deadline=120) as browser:
+            with new_page(width=size[0], height=size[1]) as browser:
                 browser.open(server.page(movie_url))
                 wait_for_colour(browser, *inside(250, 200), FIRST)
                 first_frame = time.monotonic() - browser.opened
@@ -185,7 +255,7 @@ class RefusalTest(BrowserCase):
         ]
 
         def run():
-            with Browser() as browser:
+            with new_page() as browser:
                 for movie, expected in cases:
                     del site.requests[:]
                     browser.open(site.page(movie))
@@ -204,7 +274,7 @@ class RefusalTest(BrowserCase):
             self.expect_plays(other, self.site.origin + "/movies/plain.swf")
 
             def run():
-                with Browser() as browser:
+                with new_page() as browser:
                     del other.requests[:]
                     browser.open(other.page(other.origin + "/movies/plain.swf"))
                     self.assertIn("本页只播放这些主机上的教程：127.0.0.1:%d" % self.site.port, wait_for_message(browser))
@@ -218,7 +288,7 @@ class RefusalTest(BrowserCase):
 class LoadErrorTest(BrowserCase):
     def expect_load_message(self, movie_url, expected):
         def run():
-            with Browser() as browser:
+            with new_page() as browser:
                 browser.open(self.site.page(movie_url))
                 self.assertIn(expected, wait_for_message(browser))
                 self.assertIn(movie_url, browser.evaluate("message.textContent"))
@@ -260,6 +330,40 @@ def sound_button(browser):
                             "r.x+r.width/2, r.y+r.height/2, document.activeElement===b]})()")
 
 
+def drawn_for(browser, seconds, fps=12):
+    """Returns once the page has drawn frames for that long, and at least as many as a movie of
+    fps frames a second shows in it."""
+    browser.evaluate("new Promise(function (done) { var first = null, count = 0;"
+                     "requestAnimationFrame(function tick(t) { if (first === null) first = t; count += 1;"
+                     "if (t - first >= %d && count >= %d) done(); else requestAnimationFrame(tick); }); })"
+                     % (seconds * 1000, seconds * fps), wait=True)
+
+
+# Counts what the page's DecompressionStreams give, and how each stream ends.
+INFLATE_WATCH = """(function () {
+  var Native = window.DecompressionStream;
+  window.inflated = { bytes: 0, over: null };
+  window.DecompressionStream = function (format) {
+    var inner = new Native(format), reader = inner.readable.getReader();
+    return { writable: inner.writable, readable: new ReadableStream({
+      pull: function (c) {
+        return reader.read().then(function (p) {
+          if (p.done) { inflated.over = "end"; c.close(); }
+          else { inflated.bytes += p.value.byteLength; c.enqueue(p.value); }
+        }, function (e) { inflated.over = "error"; c.error(e); });
+      },
+      cancel: function (why) { inflated.over = "cancelled"; return reader.cancel(why); }
+    }, { highWaterMark: 0 }) };
+  };
+})();"""
+
+
+def page_exceptions(browser, script):
+    """The exceptions the page's script threw and left unhandled."""
+    return [e["params"]["exceptionDetails"] for e in browser.events if e.get("method") == "Runtime.exceptionThrown"
+            and e["params"]["exceptionDetails"].get("url", "").endswith(script)]
+
+
 def audio_states(browser):
     return [e["params"]["context"]["contextState"] for e in browser.events
             if e.get("method") in ("WebAudio.contextCreated", "WebAudio.contextChanged")]
@@ -291,16 +395,17 @@ class SoundTest(MovieCase):
     def test_a_movie_held_for_its_sound_starts_with_one_click_or_key(self):
         for name, how in (("h263-mp3.swf", "click"), ("screen-mp3.swf", "key")):
             def run():
-                with Browser(deadline=120) as browser:
+                with new_page() as browser:
                     browser.call("WebAudio.enable")
                     browser.open(self.movie(name))
                     label, x, y, focused = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)
                     self.assertEqual(label, "点击开始播放（含声音）")
                     self.assertTrue(focused, "the button takes the keyboard focus")
                     self.assertTrue(browser.evaluate("progress.hidden"), "the button comes over the picture")
-                    # The movie stands on its first frame while its sound is held.
+                    # The movie stands on its first frame while its sound is held, for as long as
+                    # the page draws more than a second's worth of its frames.
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame")
-                    time.sleep(1.5)
+                    drawn_for(browser, 1.5)
                     self.assertTrue(near_colour(browser, ffmpeg_movies.FIRST), name)
                     self.assertNotIn("running", audio_states(browser))
                     if how == "click":
@@ -316,7 +421,7 @@ class SoundTest(MovieCase):
     def test_no_button_where_sound_is_allowed_or_the_movie_is_silent(self):
         for name, args in (("screen-mp3.swf", ALLOW_SOUND), ("h263.swf", []), ("screen.swf", [])):
             def run():
-                with Browser(deadline=120, args=args) as browser:
+                with new_page(args) as browser:
                     browser.open(self.movie(name))
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame", 60)
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.SECOND), "the movie to move", 30)
@@ -324,9 +429,37 @@ class SoundTest(MovieCase):
             with self.subTest(name=name, args=args):
                 run_with_retry(run)
 
+    def test_a_hostile_movie_neither_takes_the_tab_down_nor_goes_without_the_button(self):
+        """A zlib movie whose header declares 17 bytes and that unpacks to 200 MB: the page unpacks
+        no more than a few chunks and ends with a message or the button. A movie of 10,000 sprites
+        nested: the page's scan gives up on it, and the movie gets the button all the same."""
+        with open(os.path.join(self.site.movies, "plain.swf"), "rb") as f:
+            plain = f.read()
+        with open(os.path.join(self.site.movies, "bomb.swf"), "wb") as f:
+            f.write(zlib_bomb(plain, 200 << 20))
+        with open(os.path.join(self.site.movies, "nested.swf"), "wb") as f:
+            f.write(nested_sprites(with_event_sound(plain), 10000))
+
+        def run(name):
+            with new_page() as browser:
+                browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": INFLATE_WATCH})
+                browser.open(self.movie(name))
+                if name == "bomb.swf":
+                    over = browser.wait_for(lambda: browser.evaluate("inflated.over"), "the scan to end", 60)
+                    self.assertLessEqual(browser.evaluate("inflated.bytes"), 1 << 20, over)
+                    browser.wait_for(lambda: sound_button(browser) or browser.evaluate("!message.hidden"),
+                                     "the sound button or a message", 60)
+                else:
+                    label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
+                    self.assertEqual(label, "点击开启声音")
+                self.assertEqual(page_exceptions(browser, "/player.js"), [])
+        for name in ("bomb.swf", "nested.swf"):
+            with self.subTest(name=name):
+                run_with_retry(lambda: run(name))
+
     def test_a_movie_with_sounds_it_does_not_wait_for_moves_under_the_button(self):
         def run():
-            with Browser(deadline=120) as browser:
+            with new_page() as browser:
                 browser.open(self.movie("event.swf"))
                 label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
                 self.assertEqual(label, "点击开启声音")
@@ -341,7 +474,7 @@ class RealMovieTest(MovieCase):
         progress first, then the first frame in its place, then the frames advance."""
         for name in ("screen.swf", "screen-mp3.swf", "h263.swf", "h263-mp3.swf", "large.swf"):
             def run():
-                with Browser(deadline=120, args=ALLOW_SOUND) as browser:
+                with new_page(ALLOW_SOUND) as browser:
                     browser.open(self.movie(name))
                     browser.wait_for(lambda: browser.evaluate("!progress.hidden"), "the progress", 10)
                     self.assertIn("播放组件", browser.evaluate("progress.textContent"))
@@ -408,20 +541,46 @@ class Redirect:
 class FailureTest(BrowserCase):
     def expect_message(self, page, expected, args=()):
         def run():
-            with Browser(deadline=120, args=args) as browser:
+            with new_page(args) as browser:
                 browser.open(page)
                 text = browser.wait_for(
                     lambda: browser.evaluate("!message.hidden && message.textContent"), "the page's message", 80)
                 self.assertIn(expected, text)
         run_with_retry(run)
 
-    def test_a_server_that_never_answers_stops_after_30_seconds(self):
+    def test_a_server_that_stops_answering_is_given_up_after_30_seconds(self):
+        """The movie's host, or the page's server for each file of the player component, taking
+        the request and then sending nothing more: side by side, in a tab each."""
+        core, wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
+        stalls = {"/player/ruffle/ruffle.js": "silent", "/player/ruffle/" + core: "silent",
+                  "/player/ruffle/" + wasm: "partial"}
         quiet = Quiet()
+        servers = {path: Server(hosts=["127.0.0.1"], hang=lambda p, path=path, how=how: how if p == path else None)
+                   for path, how in stalls.items()}
+        cases = [(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % quiet.port),
+                  "影片所在的服务器 30 秒内没有送来任何数据")]
+        cases += [(server.page(server.origin + "/movies/plain.swf"), "播放组件没有加载成功：文件 %s（服务器 30 秒内%s）"
+                   % (path[len("/player/"):], "没有送来任何数据" if stalls[path] == "partial" else "没有送完这个文件"))
+                  for path, server in servers.items()]
+
+        def run():
+            pages = [new_page() for _ in cases]
+            try:
+                for page, (url, _) in zip(pages, cases):
+                    page.navigate(url)
+                for page, (url, expected) in zip(pages, cases):
+                    text = page.wait_for(lambda: page.evaluate("!message.hidden && message.textContent"),
+                                         "the page's message", 90)
+                    self.assertIn(expected, text, url)
+            finally:
+                for page in pages:
+                    page.close()
         try:
-            self.expect_message(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % quiet.port),
-                                "影片所在的服务器 30 秒内没有送来任何数据")
+            run_with_retry(run)
         finally:
             quiet.stop()
+            for server in servers.values():
+                server.stop()
 
     def test_a_missing_webassembly_is_blamed_on_the_component(self):
         _, wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
@@ -462,14 +621,16 @@ class FailureTest(BrowserCase):
                 f.write(with_load_from(test_movie().build(), other.origin + "/movies/plain.swf"))
 
             def run(site, policy):
-                with Browser(deadline=120) as browser:
+                with new_page() as browser:
                     del other.requests[:]
                     browser.open(site.page(self.site.origin + "/movies/loader.swf"))
                     wait_for_colour(browser, 250, 200, SECOND)
                     csp = browser.evaluate("(document.querySelector('meta[http-equiv=Content-Security-Policy]') || {}).content")
                     if policy:
                         self.assertIn("connect-src 'self' http://127.0.0.1:%d" % self.site.port, csp)
-                        time.sleep(1)
+                        # The movie's load is made, and stopped by the browser before it leaves.
+                        browser.wait_for(lambda: [r for r in browser.requests.values() if r["url"].startswith(
+                            other.origin) and r["failed"] == "csp"], "the movie's request, blocked by the policy", 30)
                         self.assertEqual(other.requests, [])
                     else:
                         # Without the policy (the page as it stands in the source) the movie's load
@@ -551,7 +712,7 @@ class NginxTest(unittest.TestCase):
         server = Nginx(movies)
         try:
             def run():
-                with Browser(deadline=180, cache=True) as browser:
+                with new_page(deadline=180, cache=True) as browser:
                     # 20 Mbit/s each way, 40 ms there and back.
                     browser.call("Network.emulateNetworkConditions", {
                         "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
@@ -599,7 +760,7 @@ class DemoMoviesTest(unittest.TestCase):
             panel, stroke = movie.frames[0][0][0], movie.frames[0][0][1]  # the first digit's first stroke
 
             def run():
-                with Browser() as browser:
+                with new_page() as browser:
                     name = records[0][1].decode().rsplit("/", 1)[1]
                     browser.open(site.page(site.origin + "/movies/" + name))
                     wait_for_colour(browser, 20, 20, panel.color)
