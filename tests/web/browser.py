@@ -115,7 +115,7 @@ class Page:
             value = condition()
             if value:
                 return value
-            if time.monotonic() >= end:
+            if time.monotonic() + interval >= end:
                 raise BrowserTimeout("waited in vain for " + what)
             time.sleep(interval)
 

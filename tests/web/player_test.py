@@ -8,6 +8,7 @@ more, in a new browser, when the browser hangs or times out.
 usage: player_test.py [unittest arguments, e.g. PlayTest]
 """
 import gzip
+import http.client
 import http.server
 import os
 import sys
@@ -24,6 +25,7 @@ import subprocess
 import urllib.parse
 import zipfile
 import zlib
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -650,17 +652,94 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Nginx:
-    """Debian's nginx on a loopback port, serving the package's player (with the package's own
-    settings) at /player/ and a movies folder at /movies/, from a temporary folder."""
+SETTINGS = os.path.join(ROOT, "packaging", "web-player-server")
+# The site's own headers, which the player's settings must leave in place.
+SITE_HEADERS = {"X-Content-Type-Options": "nosniff", "Referrer-Policy": "same-origin"}
 
-    def __init__(self, movies, hosts=("127.0.0.1",)):
-        self.folder = tempfile.mkdtemp(prefix="jv-nginx-")
-        make_web_player.stage_player(os.path.join(self.folder, "player"), os.path.join(ROOT, "web", "player"),
+
+def readme_cors(server):
+    """The lines the package's read-me gives for the movies' cross-origin header on a server."""
+    with open(os.path.join(ROOT, "packaging", "web-player-README.txt.in"), encoding="utf-8") as f:
+        text = f.read()
+    english = text[text.index("【English】"):]
+    if server == "apache":
+        block = re.search(r"^( +)(<FilesMatch .*?</FilesMatch>)$", english, re.M | re.S)
+        return "\n".join(line.strip() for line in block.group(2).splitlines())
+    return re.search(r"^ +(add_header Access-Control-Allow-Origin .*;)$", english, re.M).group(1)
+
+
+class WebServer:
+    """A web server from a temporary folder on two loopback ports, two origins: the package's
+    player (with the .gz copies) at /player/ of a site with its own pages, locations and security
+    headers, and a movies folder at /movies/ of both."""
+
+    def __init__(self, movies, hosts=("127.0.0.1",), brotli=()):
+        self.folder = tempfile.mkdtemp(prefix="jv-%s-" % self.name)
+        os.chmod(self.folder, 0o755)  # a server's workers may run as another user
+        self.site = os.path.join(self.folder, "site")
+        self.player = os.path.join(self.site, "player")
+        make_web_player.stage_player(self.player, os.path.join(ROOT, "web", "player"),
                                      demo_server.DEFAULT_RUFFLE, list(hosts), compress="gz")
-        self.port = free_port()
+        for name in brotli:
+            with open(os.path.join(self.player, name + ".br"), "wb") as f:
+                f.write(make_web_player.brotli_bytes(os.path.join(self.player, name)))
+        with open(os.path.join(self.site, "index.html"), "w") as f:
+            f.write("<!DOCTYPE html><title>site</title>")
+        self.movies = movies
+        os.chmod(movies, 0o755)
+        self.port, self.other_port = free_port(), free_port()
         self.origin = "http://127.0.0.1:%d" % self.port
-        conf = os.path.join(self.folder, "nginx.conf")
+        self.other_origin = "http://127.0.0.1:%d" % self.other_port
+        self.process = subprocess.Popen(self.start(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 30
+        for port in (self.port, self.other_port):
+            while True:
+                try:
+                    socket.create_connection(("127.0.0.1", port), 1).close()
+                    break
+                except OSError:
+                    if time.monotonic() > end or self.process.poll() is not None:
+                        self.stop()
+                        raise RuntimeError("%s did not start: %s" % (self.name, self.log()))
+                    time.sleep(0.1)
+
+    def log(self):
+        try:
+            with open(os.path.join(self.folder, "error.log"), errors="replace") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return "(no error log)"
+
+    def page(self, movie):
+        return self.origin + "/player/?movie=" + urllib.parse.quote(movie, safe="")
+
+    def get(self, path, encoding=None, port=None):
+        """(status, headers with lower-case names, body as sent) of a GET on loopback."""
+        connection = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=30)
+        try:
+            connection.request("GET", path, headers={"Accept-Encoding": encoding} if encoding else {})
+            response = connection.getresponse()
+            headers = {}
+            for name, value in response.getheaders():
+                name = name.lower()
+                headers[name] = headers[name] + ", " + value if name in headers else value
+            return response.status, headers, response.read()
+        finally:
+            connection.close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+
+
+class Nginx(WebServer):
+    """Debian's nginx, the package's nginx.conf included in the site's server { }."""
+    name = "nginx"
+
+    def start(self):
+        d = self.folder
+        conf = os.path.join(d, "nginx.conf")
         with open(conf, "w") as f:
             f.write("""daemon off; user root; worker_processes 1; pid %(d)s/nginx.pid;
 error_log %(d)s/error.log;
@@ -669,75 +748,212 @@ http {
   access_log off;
   client_body_temp_path %(d)s/body; proxy_temp_path %(d)s/proxy; fastcgi_temp_path %(d)s/fcgi;
   uwsgi_temp_path %(d)s/uwsgi; scgi_temp_path %(d)s/scgi;
+  include /etc/nginx/mime.types;
   default_type application/octet-stream;
   server {
     listen 127.0.0.1:%(port)d;
-    root %(d)s;
-    location ^~ /movies/ { alias %(movies)s/; add_header Access-Control-Allow-Origin "*"; }
+    listen 127.0.0.1:%(other)d;
+    root %(site)s;
+    add_header X-Content-Type-Options "nosniff" always;
+    add_header Referrer-Policy "same-origin" always;
+    location / { try_files $uri $uri/ =404; }
+    location ~* \.(?:css|js)$ { expires 7d; }
+    location /movies/ {
+      alias %(movies)s/;
+      %(cors)s
+      add_header X-Content-Type-Options "nosniff" always;
+      add_header Referrer-Policy "same-origin" always;
+    }
+    location /lessons/ { proxy_pass http://127.0.0.1:%(other)d/movies/; }
     include %(settings)s;
   }
 }
-""" % {"d": self.folder, "port": self.port, "movies": movies,
-       "settings": os.path.join(ROOT, "packaging", "web-player-server", "nginx.conf")})
-        self.process = subprocess.Popen(["nginx", "-p", self.folder, "-c", conf], stderr=subprocess.DEVNULL)
-        end = time.monotonic() + 20
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", self.port), 1).close()
-                break
-            except OSError:
-                if time.monotonic() > end or self.process.poll() is not None:
-                    self.stop()
-                    raise RuntimeError("nginx did not start")
-                time.sleep(0.1)
+""" % {"d": d, "port": self.port, "other": self.other_port, "site": self.site, "movies": self.movies,
+       "cors": readme_cors("nginx"), "settings": os.path.join(SETTINGS, "nginx.conf")})
+        return ["nginx", "-p", d, "-c", conf]
 
-    def page(self, movie):
-        return self.origin + "/player/?movie=" + urllib.parse.quote(movie, safe="")
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+class Apache(WebServer):
+    """Debian's apache2, the package's htaccess as the player folder's .htaccess, with what its
+    comment asks of the site and nothing more; the read-me's lines in the movies' .htaccess."""
+    name = "apache"
+    MODULES = ["mpm_event", "authz_core", "mime", "dir", "alias", "headers", "rewrite", "env", "filter", "deflate"]
+
+    def start(self):
+        d = self.folder
+        shutil.copyfile(os.path.join(SETTINGS, "htaccess"), os.path.join(self.player, ".htaccess"))
+        with open(os.path.join(self.movies, ".htaccess"), "w") as f:
+            f.write(readme_cors("apache") + "\n")
+        conf = os.path.join(d, "apache2.conf")
+        modules = "".join("LoadModule %s_module /usr/lib/apache2/modules/mod_%s.so\n" % (m, m) for m in self.MODULES)
+        # Started as root, Apache hands the requests to workers running as User.
+        user = "User nobody\nGroup nogroup\n" if os.geteuid() == 0 else ""
+        with open(conf, "w") as f:
+            f.write("""ServerRoot %(d)s
+ServerName 127.0.0.1
+Listen 127.0.0.1:%(port)d
+Listen 127.0.0.1:%(other)d
+PidFile %(d)s/apache2.pid
+DefaultRuntimeDir %(d)s
+ErrorLog %(d)s/error.log
+%(user)s%(modules)sTypesConfig /etc/mime.types
+AddOutputFilterByType DEFLATE text/html text/css text/javascript application/javascript
+DirectoryIndex index.html
+DocumentRoot %(site)s
+Header always set X-Content-Type-Options "nosniff"
+Header always set Referrer-Policy "same-origin"
+<Directory />
+  AllowOverride None
+  Require all denied
+</Directory>
+<Directory %(site)s>
+  Options SymLinksIfOwnerMatch
+  AllowOverride FileInfo
+  Require all granted
+</Directory>
+Alias /movies/ %(movies)s/
+<Directory %(movies)s>
+  AllowOverride FileInfo
+  Require all granted
+</Directory>
+""" % {"d": d, "port": self.port, "other": self.other_port, "site": self.site, "movies": self.movies,
+       "user": user, "modules": modules})
+        return ["apache2", "-f", conf, "-DFOREGROUND"]
+
+
+class SettingsCase(unittest.TestCase):
+    """The package's settings for a server, in a site of its own: what each answer carries."""
+    server = None  # the WebServer class
+    year = None  # the Cache-Control of the files kept for a year
+
+    @classmethod
+    def setUpClass(cls):
+        cls.movie_folder = tempfile.mkdtemp(prefix="jv-movies-")
+        with open(os.path.join(cls.movie_folder, "plain.swf"), "wb") as f:
+            f.write(test_movie().build())
+        cls.site = cls.server(cls.movie_folder, brotli=cls.brotli)
+        cls.core, cls.wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def answer(self, path, encoding=None, port=None):
+        status, headers, body = self.site.get(path, encoding, port)
+        self.assertEqual(status, 200, (path, self.site.log()))
+        return headers, body
+
+    def test_the_player_files_take_nothing_from_the_site(self):
+        """Types, caching, precompressed copies with Vary, and the site's own headers on each."""
+        player = self.site.player
+        cases = [  # path, file, type, cached for a year
+            ("/player/", "index.html", "text/html", False),
+            ("/player/player.js", "player.js", "text/javascript", False),
+            ("/player/player.css", "player.css", "text/css", False),
+            ("/player/ruffle/ruffle.js", "ruffle/ruffle.js", "text/javascript", False),
+            ("/player/ruffle/" + self.core, "ruffle/" + self.core, "text/javascript", True),
+            ("/player/ruffle/" + self.wasm, "ruffle/" + self.wasm, "application/wasm", True),
+        ]
+        for path, name, kind, year in cases:
+            with open(os.path.join(player, name), "rb") as f:
+                plain = f.read()
+            packed = [("gzip", gzip.decompress)] if os.path.isfile(os.path.join(player, name + ".gz")) else []
+            if os.path.isfile(os.path.join(player, name + ".br")):
+                packed.append(("br", lambda b: subprocess.run(["brotli", "-d", "-c"], input=b, check=True,
+                                                              stdout=subprocess.PIPE).stdout))
+            for encoding, unpack in [(None, None)] + packed:
+                with self.subTest(path=path, encoding=encoding):
+                    headers, body = self.answer(path, encoding)
+                    self.assertTrue(headers["content-type"].startswith(kind), headers)
+                    for header, value in SITE_HEADERS.items():
+                        self.assertEqual(headers.get(header.lower()), value, headers)
+                    self.assertEqual(headers.get("cache-control"), self.year if year else "no-cache", headers)
+                    if encoding:
+                        self.assertEqual(headers.get("content-encoding"), encoding, headers)
+                        self.assertEqual(unpack(body), plain)
+                    else:
+                        self.assertNotIn("content-encoding", headers)
+                        self.assertEqual(body, plain)
+                    if packed:
+                        self.assertIn("Accept-Encoding", headers.get("vary", ""), headers)
+
+    def test_the_site_keeps_its_own_locations(self):
+        """The site's page, and the movies where the site serves them (a folder of its own, or
+        another server behind it), with the cross-origin header as the read-me gives it."""
+        headers, _ = self.answer("/")
+        for header, value in SITE_HEADERS.items():
+            self.assertEqual(headers.get(header.lower()), value, headers)
+        with open(os.path.join(self.movie_folder, "plain.swf"), "rb") as f:
+            movie = f.read()
+        for path in self.movie_paths:
+            with self.subTest(path=path):
+                headers, body = self.answer(path)
+                self.assertEqual(body, movie)
+                self.assertEqual(headers.get("access-control-allow-origin"), "*", headers)
+
+    def test_a_movie_of_another_origin_plays(self):
+        """In the browser: the page, Ruffle's compressed WebAssembly, a movie of the other origin."""
+        def run():
+            with new_page() as browser:
+                browser.open(self.site.page(self.site.other_origin + "/movies/plain.swf"))
+                wait_for_colour(browser, 250, 200, FIRST)
+                wait_for_colour(browser, 250, 200, SECOND)
+                wasm = [r for r in browser.requests.values() if r["url"].endswith(".wasm")]
+                self.assertEqual([r["status"] for r in wasm], [200])
+                self.assertLess(wasm[0]["bytes"], os.path.getsize(os.path.join(self.site.player, "ruffle", self.wasm)) / 2)
+        run_with_retry(run)
 
 
 @needs_browser
 @unittest.skipUnless(shutil.which("nginx") and shutil.which("brotli"), "nginx or brotli is not installed")
-class NginxTest(unittest.TestCase):
-    """The package as nginx serves it with the package's settings, over an emulated link."""
+class NginxTest(SettingsCase):
+    """The package as nginx serves it with the package's settings, in a site with its own
+    locations and headers; over an emulated link too. nginx sends no .br without a module that
+    Debian's nginx lacks, and no immutable (that takes an add_header, which would drop the site's
+    own headers in the player's location)."""
+    server = Nginx
+    brotli = ()
+    year = "max-age=31536000"
+    movie_paths = ["/movies/plain.swf", "/lessons/plain.swf"]
 
     def test_a_slow_link_loads_side_by_side_and_a_second_visit_fetches_no_component(self):
-        movies = tempfile.mkdtemp(prefix="jv-movies-")
-        with open(os.path.join(movies, "plain.swf"), "wb") as f:
-            f.write(test_movie().build())
-        server = Nginx(movies)
-        try:
-            def run():
-                with new_page(deadline=180, cache=True) as browser:
-                    # 20 Mbit/s each way, 40 ms there and back.
-                    browser.call("Network.emulateNetworkConditions", {
-                        "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
-                        "uploadThroughput": 20e6 / 8})
-                    page = server.page(server.origin + "/movies/plain.swf")
-                    browser.open(page)
-                    wait_for_colour(browser, 250, 200, FIRST, 120)
-                    first = dict(browser.requests)
-                    wasm = [r for r in first.values() if r["url"].endswith(".wasm")]
-                    movie = [r for r in first.values() if r["url"].endswith("/movies/plain.swf")]
-                    self.assertEqual(len(wasm), 1)
-                    self.assertEqual(len(movie), 1)
-                    self.assertLess(movie[0]["start"], wasm[0]["end"], "the movie is asked for before the WebAssembly is in")
-                    plain = os.path.getsize(os.path.join(demo_server.DEFAULT_RUFFLE, wasm[0]["url"].rsplit("/", 1)[1]))
-                    self.assertLess(wasm[0]["bytes"], plain / 2, "the WebAssembly comes compressed")
-                    browser.requests.clear()
-                    browser.open(page)
-                    wait_for_colour(browser, 250, 200, FIRST, 120)
-                    again = [r for r in browser.requests.values() if "/player/ruffle/" in r["url"]]
-                    self.assertTrue(again)
-                    for r in again:
-                        self.assertLess(r["bytes"], 1000, r)  # answered from the cache or with 304
-            run_with_retry(run)
-        finally:
-            server.stop()
+        server = self.site
+        def run():
+            with new_page(deadline=180, cache=True) as browser:
+                # 20 Mbit/s each way, 40 ms there and back.
+                browser.call("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
+                    "uploadThroughput": 20e6 / 8})
+                page = server.page(server.origin + "/movies/plain.swf")
+                browser.open(page)
+                wait_for_colour(browser, 250, 200, FIRST, 120)
+                first = dict(browser.requests)
+                wasm = [r for r in first.values() if r["url"].endswith(".wasm")]
+                movie = [r for r in first.values() if r["url"].endswith("/movies/plain.swf")]
+                self.assertEqual(len(wasm), 1)
+                self.assertEqual(len(movie), 1)
+                self.assertLess(movie[0]["start"], wasm[0]["end"], "the movie is asked for before the WebAssembly is in")
+                plain = os.path.getsize(os.path.join(demo_server.DEFAULT_RUFFLE, wasm[0]["url"].rsplit("/", 1)[1]))
+                self.assertLess(wasm[0]["bytes"], plain / 2, "the WebAssembly comes compressed")
+                browser.requests.clear()
+                browser.open(page)
+                wait_for_colour(browser, 250, 200, FIRST, 120)
+                again = [r for r in browser.requests.values() if "/player/ruffle/" in r["url"]]
+                self.assertTrue(again)
+                for r in again:
+                    self.assertLess(r["bytes"], 1000, r)  # answered from the cache or with 304
+        run_with_retry(run)
+
+
+@needs_browser
+@unittest.skipUnless(shutil.which("apache2") and shutil.which("brotli"), "apache2 or brotli is not installed")
+class ApacheTest(SettingsCase):
+    """The package as Apache serves it with the package's .htaccess, in a site with its own headers
+    and Debian's usual modules (deflate among them); the .br copies of the scripts as well."""
+    server = Apache
+    brotli = ("player.js", "ruffle/ruffle.js")
+    year = "public, max-age=31536000, immutable"
+    movie_paths = ["/movies/plain.swf"]
 
 
 class DemoMoviesTest(unittest.TestCase):
@@ -799,6 +1015,7 @@ class PackageTest(unittest.TestCase):
             self.assertFalse([n for n in short if n.endswith(".map")])
             for name in ("nginx.conf", "player/.htaccess", "player/web.config"):
                 self.assertIn(name, short)
+            self.check_iis_settings(z.read(top + "player/web.config"), short)
             # Each large file has its precompressed copies, which give back its bytes.
             for name in [n for n in short if n.endswith((".wasm", ".js"))]:
                 plain = z.read(top + name)
@@ -833,6 +1050,51 @@ class PackageTest(unittest.TestCase):
         for bad in ("", "a b", "host;rm", "h:99999999", "a,,b", 'x"'):
             with self.assertRaises(ValueError, msg=bad):
                 make_web_player.parse_hosts(bad)
+
+    def check_iis_settings(self, text, names):
+        """What IIS would do with web.config, as far as reading it tells (IIS does not run here):
+        no-cache by default; a year, public and immutable for exactly the package's hashed files
+        and their copies (not ruffle.js); the .wasm type; Vary on the rewritten answers."""
+        config = ElementTree.fromstring(text)
+        web = config.find("system.webServer")
+        self.assertEqual(web.find("staticContent/clientCache").get("cacheControlCustom"), "no-cache")
+        self.assertIn(("application/wasm", ".wasm"), [(m.get("mimeType"), m.get("fileExtension"))
+                                                     for m in web.findall("staticContent/mimeMap")])
+        hashed = sorted("ruffle/" + n[len("player/ruffle/"):] for n in names if n.startswith("player/ruffle/")
+                        and re.match(r"^(core\.ruffle\.[0-9a-f]+\.js|[0-9a-f]+\.wasm)(\.br|\.gz)?$", n[len("player/ruffle/"):]))
+        self.assertEqual(len(hashed), 12)  # two cores and two WebAssembly builds, each with .gz and .br
+        locations = config.findall("location")
+        self.assertEqual(sorted(l.get("path") for l in locations), hashed)
+        for location in locations:
+            cache = location.find("system.webServer/staticContent/clientCache")
+            self.assertEqual((cache.get("cacheControlMaxAge"), cache.get("cacheControlCustom")),
+                             ("365.00:00:00", "public, immutable"))
+        rules = web.findall("rewrite/rules/rule")
+        self.assertEqual(len(rules), 2)
+        for rule in rules:
+            variables = {v.get("name"): v.get("value") for v in rule.findall("serverVariables/set")}
+            self.assertEqual(variables, {"RESPONSE_Content_Encoding": rule.get("name"), "RESPONSE_Vary": "Accept-Encoding"})
+
+    @unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
+                         "Ruffle is not installed (scripts/setup.sh installs it)")
+    def test_a_page_without_its_charset_line_is_refused(self):
+        """The policy goes in after the charset line: without that line the release stops."""
+        with open(os.path.join(ROOT, "web", "player", "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        charset = '<meta charset="utf-8">'
+        self.assertIn(charset, page)
+        for line in ("<meta charset=utf-8>", '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">',
+                     "", charset + "\n" + charset):
+            with self.subTest(line=line):
+                source = tempfile.mkdtemp(prefix="jv-page-")
+                for name in make_web_player.PAGE_FILES:
+                    shutil.copyfile(os.path.join(ROOT, "web", "player", name), os.path.join(source, name))
+                with open(os.path.join(source, "index.html"), "w", encoding="utf-8") as f:
+                    f.write(page.replace(charset, line))
+                dest = os.path.join(tempfile.mkdtemp(prefix="jv-stage-"), "player")
+                with self.assertRaisesRegex(ValueError, "Content-Security-Policy"):
+                    make_web_player.stage_player(dest, source, demo_server.DEFAULT_RUFFLE, ["127.0.0.1"],
+                                                 compress=False)
 
 
 if __name__ == "__main__":
