@@ -182,7 +182,10 @@ def wait_for_message(browser):
 
 
 def wait_for_colour(browser, x, y, colour, timeout=60.0):
-    return browser.wait_for(lambda: browser.pixel(x, y) == colour, "0x%06X at %d,%d" % (colour, x, y), timeout)
+    """Waits for the player's page to show colour at x, y: no screenshot is taken while the page
+    still shows its progress, which gives way to the movie's first frame."""
+    return browser.wait_for(lambda: browser.evaluate("progress.hidden") and browser.pixel(x, y) == colour,
+                            "0x%06X at %d,%d" % (colour, x, y), timeout)
 
 
 needs_browser = unittest.skipUnless(
@@ -625,14 +628,17 @@ class FailureTest(BrowserCase):
             def run(site, policy):
                 with new_page() as browser:
                     del other.requests[:]
+                    browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": "window.refused = [];"
+                                 "document.addEventListener('securitypolicyviolation', function (e) {"
+                                 "refused.push([e.blockedURI, e.effectiveDirective]); });"})
                     browser.open(site.page(self.site.origin + "/movies/loader.swf"))
                     wait_for_colour(browser, 250, 200, SECOND)
                     csp = browser.evaluate("(document.querySelector('meta[http-equiv=Content-Security-Policy]') || {}).content")
                     if policy:
                         self.assertIn("connect-src 'self' http://127.0.0.1:%d" % self.site.port, csp)
                         # The movie's load is made, and stopped by the browser before it leaves.
-                        browser.wait_for(lambda: [r for r in browser.requests.values() if r["url"].startswith(
-                            other.origin) and r["failed"] == "csp"], "the movie's request, blocked by the policy", 30)
+                        self.assertIn([other.origin + "/movies/plain.swf", "connect-src"], browser.wait_for(
+                            lambda: browser.evaluate("refused.length && refused"), "the policy to refuse the load", 30))
                         self.assertEqual(other.requests, [])
                     else:
                         # Without the policy (the page as it stands in the source) the movie's load
@@ -674,9 +680,8 @@ class WebServer:
     headers, and a movies folder at /movies/ of both."""
 
     def __init__(self, movies, hosts=("127.0.0.1",), brotli=()):
-        self.folder = tempfile.mkdtemp(prefix="jv-%s-" % self.name)
+        self.folder = self.site = tempfile.mkdtemp(prefix="jv-%s-" % self.name)
         os.chmod(self.folder, 0o755)  # a server's workers may run as another user
-        self.site = os.path.join(self.folder, "site")
         self.player = os.path.join(self.site, "player")
         make_web_player.stage_player(self.player, os.path.join(ROOT, "web", "player"),
                                      demo_server.DEFAULT_RUFFLE, list(hosts), compress="gz")
