@@ -29,6 +29,15 @@ PAGE_FILES = ["index.html", "player.css", "player.js"]
 RUFFLE_PATTERNS = ["ruffle.js", "core.ruffle.*.js", "*.wasm", "LICENSE_*"]
 HOST = re.compile(r"^[A-Za-z0-9.-]+(:[0-9]{1,5})?$")
 HOSTS_META = re.compile(r'(<meta name="movie-hosts" content=")[^"]*(">)')
+CHARSET_META = re.compile(r'<meta charset="utf-8">', re.IGNORECASE)
+CSP_META = re.compile(r'<meta http-equiv="Content-Security-Policy" content="[^"]*">')
+# Ruffle's files whose names carry their content's hash, with their precompressed copies: the
+# only ones a server may keep for a year (ruffle.js keeps its name from one Ruffle to the next).
+HASHED = re.compile(r"^(core\.ruffle\.[0-9a-f]+\.js|[0-9a-f]+\.wasm)(\.br|\.gz)?$")
+IIS_HASHED_MARK = "  <!-- hashed files: the release writes one location for each here -->\n"
+IIS_HASHED = ('  <location path="ruffle/%s">\n    <system.webServer><staticContent><clientCache cacheControlMode='
+              '"UseMaxAge" cacheControlMaxAge="365.00:00:00" cacheControlCustom="public, immutable" />'
+              '</staticContent></system.webServer>\n  </location>\n')
 SERVER_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "web-player-server")
 SERVER_FILES = [("nginx.conf", "nginx.conf"), ("htaccess", "player/.htaccess"), ("web.config", "player/web.config")]
 # Files of at least this size get precompressed copies.
@@ -117,6 +126,28 @@ def page_with_hosts(html, hosts):
     return new
 
 
+def page_with_policy(html, hosts):
+    """The page's text with its Content-Security-Policy line right after its charset line; a page
+    where that cannot be done (no single charset line, a policy line already there) is refused, so
+    that no package ships without its policy."""
+    if CSP_META.search(html):
+        raise ValueError("the page has a Content-Security-Policy line already")
+    line = '<meta http-equiv="Content-Security-Policy" content="%s">' % content_security_policy(hosts)
+    new, count = CHARSET_META.subn(lambda m: m.group(0) + "\n" + line, html)
+    if count != 1 or len(CSP_META.findall(new)) != 1:
+        raise ValueError('the page has no single <meta charset="utf-8"> line to put its '
+                         "Content-Security-Policy after")
+    return new
+
+
+def iis_settings(text, ruffle_names):
+    """web.config with a location kept for a year for each hashed file of ruffle_names."""
+    hashed = "".join(IIS_HASHED % n for n in sorted(ruffle_names) if HASHED.match(n))
+    if text.count(IIS_HASHED_MARK) != 1 or not hashed:
+        raise ValueError("web.config has no single place for the hashed files, or there are none")
+    return text.replace(IIS_HASHED_MARK, IIS_HASHED_MARK + hashed)
+
+
 def stage_player(dest, page_dir, ruffle_dir, hosts, compress=True):
     """Writes the page and Ruffle's files into dest (a new folder); gives their paths, sorted."""
     os.makedirs(os.path.join(dest, "ruffle"))
@@ -128,9 +159,7 @@ def stage_player(dest, page_dir, ruffle_dir, hosts, compress=True):
             core, wasm = ruffle_files(ruffle_dir)
             text = set_meta(text, "ruffle-core", core)
             text = set_meta(text, "ruffle-wasm", "%s %d" % (wasm, os.path.getsize(os.path.join(ruffle_dir, wasm))))
-            text = text.replace("<meta charset=\"utf-8\">", "<meta charset=\"utf-8\">\n"
-                                "<meta http-equiv=\"Content-Security-Policy\" content=\"%s\">"
-                                % content_security_policy(hosts), 1)
+            text = page_with_policy(text, hosts)
         with open(os.path.join(dest, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
     for pattern in RUFFLE_PATTERNS:
@@ -162,8 +191,14 @@ def main(argv):
         f.write(readme)
     # The server settings: Apache's and IIS's go into the player folder, where they take effect;
     # nginx's beside it, for the server's configuration.
+    ruffle_names = [f[len("player/ruffle/"):] for f in files if f.startswith("player/ruffle/")]
     for source, target in SERVER_FILES:
-        shutil.copyfile(os.path.join(SERVER_DIR, source), os.path.join(work, name, target))
+        with open(os.path.join(SERVER_DIR, source), encoding="utf-8") as f:
+            text = f.read()
+        if source == "web.config":
+            text = iis_settings(text, ruffle_names)
+        with open(os.path.join(work, name, target), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
     files += [target for _, target in SERVER_FILES]
     entries = [name + "/" + n for n in sorted(["README.txt"] + files)]
     make_zip.main([archive, work, epoch] + entries)

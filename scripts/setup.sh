@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 xvfb xauth fonts-wqy-microhei x11-utils xdotool
   nsis osslsigncode openssl faketime locales
-  chromium nginx-light ffmpeg brotli
+  chromium nginx-light apache2 ffmpeg brotli
 )
 # The web player's packages come through npm: Debian's, unless the machine has one already.
 command -v npm >/dev/null || packages+=(npm)

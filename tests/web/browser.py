@@ -1,8 +1,11 @@
 """Headless Chromium driven through the DevTools protocol on a pipe (no sockets, no extra
 packages): open a page, read what it shows, take pixels, watch its network requests.
 
-Every call waits at most until the browser's deadline; a browser that does not answer by then is
-killed and BrowserTimeout raised, so a hung run ends and can be tried again.
+One browser process serves many pages: Browser.page() opens a tab in a browser context of its
+own (its own cache, storage and user activation, as a fresh browser has), so tests can share the
+process and its start-up. Each page has a deadline; a browser that does not answer a page's call
+by then is killed and BrowserTimeout raised, so a hung run ends and can be tried again in a new
+browser. A Browser used as a page itself (browser.open(...)) works on the tab it opened with.
 """
 import base64
 import json
@@ -24,9 +27,117 @@ def chromium_path():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
 
+class Page:
+    """One tab: navigate it, read it, click and type into it; its network requests and events."""
+
+    def __init__(self, browser, target, width, height, deadline, cache, context=None):
+        self.browser = browser
+        self.deadline = time.monotonic() + deadline
+        self.context = context
+        self.session = None
+        self.events = []
+        self.requests = {}  # request id -> {"url", "status", "bytes", "failed", "start", "end"}
+        self.session = browser.command("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                       deadline=self.deadline)["sessionId"]
+        browser.pages[self.session] = self
+        for domain in ("Page", "Network", "Runtime"):
+            self.call(domain + ".enable")
+        self.call("Network.setCacheDisabled", {"cacheDisabled": not cache})
+        # The page's viewport exactly, whatever the headless window's frame takes.
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def call(self, method, params=None):
+        return self.browser.command(method, params, self.session, self.deadline)
+
+    def _note(self, event):
+        method, params = event.get("method"), event.get("params", {})
+        rid = params.get("requestId")
+        if method == "Network.requestWillBeSent":
+            self.requests[rid] = {"url": params["request"]["url"], "status": None, "bytes": 0,
+                                  "failed": None, "start": params["timestamp"], "end": None}
+        elif rid in self.requests:
+            if method == "Network.responseReceived":
+                self.requests[rid]["status"] = params["response"]["status"]
+            elif method == "Network.loadingFinished":
+                self.requests[rid]["bytes"] = params["encodedDataLength"]
+                self.requests[rid]["end"] = params["timestamp"]
+            elif method == "Network.loadingFailed":
+                self.requests[rid]["failed"] = params.get("blockedReason") or params.get("errorText") or "failed"
+        self.events.append(event)
+
+    def navigate(self, url):
+        """Starts the navigation and returns at once."""
+        self.opened = time.monotonic()
+        self.loads = len(self.events)
+        self.call("Page.navigate", {"url": url})
+
+    def open(self, url):
+        """Navigates and returns once the page has loaded (its own scripts may still be busy)."""
+        self.navigate(url)
+        self.wait_for(self.loaded, "the page to load")
+
+    def loaded(self):
+        """Whether the page navigate() started has fired its load event."""
+        self.call("Runtime.evaluate", {"expression": "0"})
+        return any(e.get("method") == "Page.loadEventFired" for e in self.events[self.loads:])
+
+    def evaluate(self, expression, wait=False):
+        """The expression's value; with wait, the value of the promise it gives, once settled."""
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": wait})
+        return result.get("result", {}).get("value")
+
+    def click(self, x, y):
+        """A real left click at a point of the page, in CSS pixels: it counts as the user's."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def press(self, key, code, key_code, text=""):
+        """A real key press (down and up) on the focused element; text is what the key types."""
+        for kind in ("keyDown", "keyUp"):
+            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code}
+            if kind == "keyDown" and text:
+                event["text"] = text
+            self.call("Input.dispatchKeyEvent", event)
+
+    def pixel(self, x, y):
+        """The colour (0xRRGGBB) shown at a point of the page, in CSS pixels."""
+        shot = self.call("Page.captureScreenshot",
+                         {"format": "png", "clip": {"x": x, "y": y, "width": 1, "height": 1, "scale": 1}})
+        return png_pixel(base64.b64decode(shot["data"]))
+
+    def wait_for(self, condition, what, timeout=20.0, interval=0.03):
+        """Polls condition() until it gives a true value; that value, or BrowserTimeout."""
+        end = min(self.deadline, time.monotonic() + timeout)
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() + interval >= end:
+                raise BrowserTimeout("waited in vain for " + what)
+            time.sleep(interval)
+
+    def close(self):
+        """Closes the tab with its browser context; the browser itself stays."""
+        self.browser.pages.pop(self.session, None)
+        if self.context and self.browser.alive():
+            try:
+                self.browser.command("Target.disposeBrowserContext", {"browserContextId": self.context},
+                                     deadline=time.monotonic() + 30)
+            except BrowserTimeout:
+                pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 class Browser:
     def __init__(self, width=1000, height=600, deadline=60.0, args=(), cache=False):
-        self.deadline = time.monotonic() + deadline
         self.profile = tempfile.mkdtemp(prefix="jv-chromium-")
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
@@ -51,122 +162,86 @@ class Browser:
         os.close(from_browser_w)
         self.buffer = b""
         self.next_id = 0
-        self.events = []
-        self.session = None
-        self.requests = {}  # request id -> {"url", "status", "bytes", "failed"}
+        self.pages = {}  # session id -> Page
+        start = time.monotonic() + deadline
         # The window the browser opened with, so screenshots have a visible page to take.
-        target = self.wait_for(self._first_page, "the browser's first page")
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        for domain in ("Page", "Network", "Runtime"):
-            self.call(domain + ".enable")
-        self.call("Network.setCacheDisabled", {"cacheDisabled": not cache})
-        # The page's viewport exactly, whatever the headless window's frame takes.
-        self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
-
-    def _first_page(self):
-        pages = [t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
-        return pages[0]["targetId"] if pages else None
+        while True:
+            targets = self.command("Target.getTargets", deadline=start)["targetInfos"]
+            first = [t["targetId"] for t in targets if t["type"] == "page"]
+            if first:
+                break
+            if time.monotonic() >= start:
+                self.close()
+                raise BrowserTimeout("waited in vain for the browser's first page")
+            time.sleep(0.03)
+        self.first = Page(self, first[0], width, height, deadline, cache)
 
     # --- the protocol
 
-    def _read_message(self):
+    def _read_message(self, deadline):
         while b"\0" not in self.buffer:
-            left = self.deadline - time.monotonic()
+            left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
                 self.close()
                 raise BrowserTimeout("the browser did not answer in time")
             chunk = os.read(self.from_browser, 1 << 20)
             if not chunk:
+                self.close()
                 raise BrowserTimeout("the browser went away")
             self.buffer += chunk
         raw, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(raw)
 
-    def _note(self, event):
-        method, params = event.get("method"), event.get("params", {})
-        rid = params.get("requestId")
-        if method == "Network.requestWillBeSent":
-            self.requests[rid] = {"url": params["request"]["url"], "status": None, "bytes": 0,
-                                  "failed": None, "start": params["timestamp"], "end": None}
-        elif rid in self.requests:
-            if method == "Network.responseReceived":
-                self.requests[rid]["status"] = params["response"]["status"]
-            elif method == "Network.loadingFinished":
-                self.requests[rid]["bytes"] = params["encodedDataLength"]
-                self.requests[rid]["end"] = params["timestamp"]
-            elif method == "Network.loadingFailed":
-                self.requests[rid]["failed"] = params.get("errorText") or "failed"
-        self.events.append(event)
-
-    def call(self, method, params=None):
+    def command(self, method, params=None, session=None, deadline=None):
+        """Sends a command (to a page's session, or to the browser) and waits for its answer;
+        events that arrive meanwhile go to their pages."""
+        if not self.alive():
+            raise BrowserTimeout("the browser has gone")
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
-        if self.session:
-            message["sessionId"] = self.session
+        if session:
+            message["sessionId"] = session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         while True:
-            answer = self._read_message()
+            answer = self._read_message(deadline or time.monotonic() + 60)
             if answer.get("id") == self.next_id:
                 if "error" in answer:
                     raise RuntimeError("%s: %s" % (method, answer["error"]))
                 return answer.get("result", {})
-            self._note(answer)
+            page = self.pages.get(answer.get("sessionId"))
+            if page and "method" in answer:
+                page._note(answer)
 
-    # --- what a test asks
+    def page(self, width=1000, height=600, deadline=120.0, cache=False):
+        """A new tab in a browser context of its own, closed with the page (use it in a with)."""
+        end = time.monotonic() + deadline
+        context = self.command("Target.createBrowserContext", deadline=end)["browserContextId"]
+        target = self.command("Target.createTarget", {"url": "about:blank", "browserContextId": context,
+                                                      "newWindow": True}, deadline=end)["targetId"]
+        return Page(self, target, width, height, deadline, cache, context)
 
-    def open(self, url):
-        """Navigates and returns once the page has loaded (its own scripts may still be busy)."""
-        self.opened = time.monotonic()
-        mark = len(self.events)
-        self.call("Page.navigate", {"url": url})
-        self.wait_for(lambda: self.call("Runtime.evaluate", {"expression": "0"}) is not None and any(
-            e.get("method") == "Page.loadEventFired" for e in self.events[mark:]), "the page to load")
+    def alive(self):
+        return self.process.poll() is None and self.to_browser is not None
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
-        return result.get("result", {}).get("value")
+    # --- the first tab's page calls, for a browser used as one page
 
-    def click(self, x, y):
-        """A real left click at a point of the page, in CSS pixels: it counts as the user's."""
-        for kind in ("mousePressed", "mouseReleased"):
-            self.call("Input.dispatchMouseEvent",
-                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
-
-    def press(self, key, code, key_code, text=""):
-        """A real key press (down and up) on the focused element; text is what the key types."""
-        for kind in ("keyDown", "keyUp"):
-            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code}
-            if kind == "keyDown" and text:
-                event["text"] = text
-            self.call("Input.dispatchKeyEvent", event)
-
-    def pixel(self, x, y):
-        """The colour (0xRRGGBB) shown at a point of the page, in CSS pixels."""
-        shot = self.call("Page.captureScreenshot",
-                         {"format": "png", "clip": {"x": x, "y": y, "width": 1, "height": 1, "scale": 1}})
-        return png_pixel(base64.b64decode(shot["data"]))
-
-    def wait_for(self, condition, what, timeout=20.0):
-        """Polls condition() until it gives a true value; that value, or BrowserTimeout."""
-        end = min(self.deadline, time.monotonic() + timeout)
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() >= end:
-                raise BrowserTimeout("waited in vain for " + what)
-            time.sleep(0.03)
+    def __getattr__(self, name):
+        if name in ("call", "open", "navigate", "loaded", "evaluate", "click", "press", "pixel", "wait_for",
+                    "requests", "events", "opened"):
+            return getattr(self.__dict__["first"], name)
+        raise AttributeError(name)
 
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+        self.process.wait()
         for fd in (self.to_browser, self.from_browser):
-            try:
-                os.close(fd)
-            except OSError:
-                pass
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        self.to_browser = self.from_browser = None
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
@@ -199,7 +274,8 @@ def png_pixel(data):
 
 
 def run_with_retry(test, attempts=2):
-    """Runs test() (which opens its own Browser) again once if the browser timed out or hung."""
+    """Runs test() again once if the browser timed out or hung (test() opens its own page, in a
+    browser that is started afresh when the last one hung)."""
     for attempt in range(attempts):
         try:
             return test()

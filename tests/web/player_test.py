@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""The web player in headless Chromium, served by the demo server on an ephemeral loopback port.
+"""The web player in headless Chromium, served by the demo server on an ephemeral loopback port,
+and by Debian's nginx and Apache with the package's settings.
 
-Each browser run has a deadline and is tried once more when the browser hangs or times out.
+The run shares one browser (one for each set of flags) among its cases; each case has a tab in a
+browser context of its own, as a fresh browser would. Each case has a deadline and is tried once
+more, in a new browser, when the browser hangs or times out.
 usage: player_test.py [unittest arguments, e.g. PlayTest]
 """
 import gzip
+import http.client
 import http.server
 import os
 import sys
@@ -20,6 +24,8 @@ import struct
 import subprocess
 import urllib.parse
 import zipfile
+import zlib
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -33,6 +39,22 @@ from browser import Browser, BrowserTimeout, chromium_path, run_with_retry  # no
 from swf_writer import Movie, Rect  # noqa: E402
 
 GREY = 0x424242
+_browsers = {}  # browser flags -> the run's browser with them
+
+
+def new_page(args=(), **page):
+    """A new tab, in a browser context of its own, in the run's browser with these flags (started
+    when first asked for, and again after one hung); use it in a with."""
+    browser = _browsers.get(tuple(args))
+    if browser is None or not browser.alive():
+        browser = _browsers[tuple(args)] = Browser(args=args)
+    return browser.page(**page)
+
+
+def tearDownModule():
+    for browser in _browsers.values():
+        browser.close()
+    _browsers.clear()
 FIRST, SECOND, SHAPE_BG = 0xE03020, 0x20C040, 0x3366AA
 
 
@@ -61,10 +83,42 @@ def with_event_sound(swf):
     return bytes(out)
 
 
-class Server:
-    """A demo server in this process: its own movies folder and page, every request recorded."""
+def swf_tag(code, body=b""):
+    if len(body) < 0x3F:
+        return struct.pack("<H", (code << 6) | len(body)) + body
+    return struct.pack("<HI", (code << 6) | 0x3F, len(body)) + body
 
-    def __init__(self, hosts=None, cors=True, tls=None):
+
+def zlib_bomb(swf, size):
+    """The movie compressed, with size bytes of zeros after it inside the zlib stream, and a
+    header that declares 17 bytes."""
+    z = zlib.compressobj(9)
+    parts = [z.compress(swf[8:])]
+    zeros = bytes(1 << 20)
+    parts += [z.compress(zeros) for _ in range(size >> 20)]
+    return b"CWS" + swf[3:4] + struct.pack("<I", 17) + b"".join(parts) + z.flush()
+
+
+def nested_sprites(swf, depth):
+    """An uncompressed movie with sprites nested depth deep before its first shape."""
+    inner = b""
+    for level in range(depth):
+        inner = swf_tag(39, struct.pack("<HH", 1000 + level, 1) + inner + swf_tag(1) + swf_tag(0))
+    rect = (5 + 4 * (swf[8] >> 3) + 7) // 8
+    at = 8 + rect + 4
+    while struct.unpack_from("<H", swf, at)[0] >> 6 in (69, 9):  # after FileAttributes and the background
+        at += 2 + (struct.unpack_from("<H", swf, at)[0] & 0x3F)
+    out = bytearray(swf[:at] + inner + swf[at:])
+    out[4:8] = struct.pack("<I", len(out))
+    return bytes(out)
+
+
+class Server:
+    """A demo server in this process: its own movies folder and page, every request recorded.
+    hang(path) may answer "silent" (the request is read and never answered) or "partial" (an
+    answer's head and its first bytes, then nothing) for the paths where the server stalls."""
+
+    def __init__(self, hosts=None, cors=True, tls=None, hang=None):
         self.movies = tempfile.mkdtemp(prefix="jv-movies-")
         for name, compressed in (("plain.swf", False), ("packed.swf", True)):
             with open(os.path.join(self.movies, name), "wb") as f:
@@ -82,7 +136,24 @@ class Server:
         self.requests = []
         routes = demo_server.Routes(os.path.join(ROOT, "demo"), movies=self.movies,
                                     ruffle=player_ruffle, player=player, cors=cors)
-        self.server = demo_server.make_server(routes, 0, self.requests)
+        self.released = threading.Event()
+        released, requests = self.released, self.requests
+
+        class Handler(demo_server.make_handler(routes, self.requests)):
+            def do_GET(self):
+                how = hang and hang(self.path.split("?", 1)[0])
+                if not how:
+                    return super().do_GET()
+                requests.append(self.path)
+                if how == "partial":
+                    self.send_response(200)
+                    self.send_header("Content-Length", "100000000")
+                    self.end_headers()
+                    self.wfile.write(bytes(1000))
+                    self.wfile.flush()
+                released.wait()
+                self.close_connection = True
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.server.server_address[1]
         self.origin = "http://127.0.0.1:%d" % self.port
         if tls:  # (certificate, key): the same over https
@@ -99,6 +170,7 @@ class Server:
         return url
 
     def stop(self):
+        self.released.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -110,7 +182,10 @@ def wait_for_message(browser):
 
 
 def wait_for_colour(browser, x, y, colour, timeout=60.0):
-    return browser.wait_for(lambda: browser.pixel(x, y) == colour, "0x%06X at %d,%d" % (colour, x, y), timeout)
+    """Waits for the player's page to show colour at x, y: no screenshot is taken while the page
+    still shows its progress, which gives way to the movie's first frame."""
+    return browser.wait_for(lambda: browser.evaluate("progress.hidden") and browser.pixel(x, y) == colour,
+                            "0x%06X at %d,%d" % (colour, x, y), timeout)
 
 
 needs_browser = unittest.skipUnless(
@@ -135,7 +210,7 @@ class BrowserCase(unittest.TestCase):
             return round(x * scale), round(top + y * scale)
 
         def run():
-            with Browser(*size, deadline=120) as browser:
+            with new_page(width=size[0], height=size[1]) as browser:
                 browser.open(server.page(movie_url))
                 wait_for_colour(browser, *inside(250, 200), FIRST)
                 first_frame = time.monotonic() - browser.opened
@@ -185,7 +260,7 @@ class RefusalTest(BrowserCase):
         ]
 
         def run():
-            with Browser() as browser:
+            with new_page() as browser:
                 for movie, expected in cases:
                     del site.requests[:]
                     browser.open(site.page(movie))
@@ -204,7 +279,7 @@ class RefusalTest(BrowserCase):
             self.expect_plays(other, self.site.origin + "/movies/plain.swf")
 
             def run():
-                with Browser() as browser:
+                with new_page() as browser:
                     del other.requests[:]
                     browser.open(other.page(other.origin + "/movies/plain.swf"))
                     self.assertIn("本页只播放这些主机上的教程：127.0.0.1:%d" % self.site.port, wait_for_message(browser))
@@ -218,7 +293,7 @@ class RefusalTest(BrowserCase):
 class LoadErrorTest(BrowserCase):
     def expect_load_message(self, movie_url, expected):
         def run():
-            with Browser() as browser:
+            with new_page() as browser:
                 browser.open(self.site.page(movie_url))
                 self.assertIn(expected, wait_for_message(browser))
                 self.assertIn(movie_url, browser.evaluate("message.textContent"))
@@ -260,6 +335,40 @@ def sound_button(browser):
                             "r.x+r.width/2, r.y+r.height/2, document.activeElement===b]})()")
 
 
+def drawn_for(browser, seconds, fps=12):
+    """Returns once the page has drawn frames for that long, and at least as many as a movie of
+    fps frames a second shows in it."""
+    browser.evaluate("new Promise(function (done) { var first = null, count = 0;"
+                     "requestAnimationFrame(function tick(t) { if (first === null) first = t; count += 1;"
+                     "if (t - first >= %d && count >= %d) done(); else requestAnimationFrame(tick); }); })"
+                     % (seconds * 1000, seconds * fps), wait=True)
+
+
+# Counts what the page's DecompressionStreams give, and how each stream ends.
+INFLATE_WATCH = """(function () {
+  var Native = window.DecompressionStream;
+  window.inflated = { bytes: 0, over: null };
+  window.DecompressionStream = function (format) {
+    var inner = new Native(format), reader = inner.readable.getReader();
+    return { writable: inner.writable, readable: new ReadableStream({
+      pull: function (c) {
+        return reader.read().then(function (p) {
+          if (p.done) { inflated.over = "end"; c.close(); }
+          else { inflated.bytes += p.value.byteLength; c.enqueue(p.value); }
+        }, function (e) { inflated.over = "error"; c.error(e); });
+      },
+      cancel: function (why) { inflated.over = "cancelled"; return reader.cancel(why); }
+    }, { highWaterMark: 0 }) };
+  };
+})();"""
+
+
+def page_exceptions(browser, script):
+    """The exceptions the page's script threw and left unhandled."""
+    return [e["params"]["exceptionDetails"] for e in browser.events if e.get("method") == "Runtime.exceptionThrown"
+            and e["params"]["exceptionDetails"].get("url", "").endswith(script)]
+
+
 def audio_states(browser):
     return [e["params"]["context"]["contextState"] for e in browser.events
             if e.get("method") in ("WebAudio.contextCreated", "WebAudio.contextChanged")]
@@ -291,16 +400,17 @@ class SoundTest(MovieCase):
     def test_a_movie_held_for_its_sound_starts_with_one_click_or_key(self):
         for name, how in (("h263-mp3.swf", "click"), ("screen-mp3.swf", "key")):
             def run():
-                with Browser(deadline=120) as browser:
+                with new_page() as browser:
                     browser.call("WebAudio.enable")
                     browser.open(self.movie(name))
                     label, x, y, focused = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)
                     self.assertEqual(label, "点击开始播放（含声音）")
                     self.assertTrue(focused, "the button takes the keyboard focus")
                     self.assertTrue(browser.evaluate("progress.hidden"), "the button comes over the picture")
-                    # The movie stands on its first frame while its sound is held.
+                    # The movie stands on its first frame while its sound is held, for as long as
+                    # the page draws more than a second's worth of its frames.
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame")
-                    time.sleep(1.5)
+                    drawn_for(browser, 1.5)
                     self.assertTrue(near_colour(browser, ffmpeg_movies.FIRST), name)
                     self.assertNotIn("running", audio_states(browser))
                     if how == "click":
@@ -316,7 +426,7 @@ class SoundTest(MovieCase):
     def test_no_button_where_sound_is_allowed_or_the_movie_is_silent(self):
         for name, args in (("screen-mp3.swf", ALLOW_SOUND), ("h263.swf", []), ("screen.swf", [])):
             def run():
-                with Browser(deadline=120, args=args) as browser:
+                with new_page(args) as browser:
                     browser.open(self.movie(name))
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.FIRST), "the first frame", 60)
                     browser.wait_for(lambda: near_colour(browser, ffmpeg_movies.SECOND), "the movie to move", 30)
@@ -324,9 +434,37 @@ class SoundTest(MovieCase):
             with self.subTest(name=name, args=args):
                 run_with_retry(run)
 
+    def test_a_hostile_movie_neither_takes_the_tab_down_nor_goes_without_the_button(self):
+        """A zlib movie whose header declares 17 bytes and that unpacks to 200 MB: the page unpacks
+        no more than a few chunks and ends with a message or the button. A movie of 10,000 sprites
+        nested: the page's scan gives up on it, and the movie gets the button all the same."""
+        with open(os.path.join(self.site.movies, "plain.swf"), "rb") as f:
+            plain = f.read()
+        with open(os.path.join(self.site.movies, "bomb.swf"), "wb") as f:
+            f.write(zlib_bomb(plain, 200 << 20))
+        with open(os.path.join(self.site.movies, "nested.swf"), "wb") as f:
+            f.write(nested_sprites(with_event_sound(plain), 10000))
+
+        def run(name):
+            with new_page() as browser:
+                browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": INFLATE_WATCH})
+                browser.open(self.movie(name))
+                if name == "bomb.swf":
+                    over = browser.wait_for(lambda: browser.evaluate("inflated.over"), "the scan to end", 60)
+                    self.assertLessEqual(browser.evaluate("inflated.bytes"), 1 << 20, over)
+                    browser.wait_for(lambda: sound_button(browser) or browser.evaluate("!message.hidden"),
+                                     "the sound button or a message", 60)
+                else:
+                    label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
+                    self.assertEqual(label, "点击开启声音")
+                self.assertEqual(page_exceptions(browser, "/player.js"), [])
+        for name in ("bomb.swf", "nested.swf"):
+            with self.subTest(name=name):
+                run_with_retry(lambda: run(name))
+
     def test_a_movie_with_sounds_it_does_not_wait_for_moves_under_the_button(self):
         def run():
-            with Browser(deadline=120) as browser:
+            with new_page() as browser:
                 browser.open(self.movie("event.swf"))
                 label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
                 self.assertEqual(label, "点击开启声音")
@@ -341,7 +479,7 @@ class RealMovieTest(MovieCase):
         progress first, then the first frame in its place, then the frames advance."""
         for name in ("screen.swf", "screen-mp3.swf", "h263.swf", "h263-mp3.swf", "large.swf"):
             def run():
-                with Browser(deadline=120, args=ALLOW_SOUND) as browser:
+                with new_page(ALLOW_SOUND) as browser:
                     browser.open(self.movie(name))
                     browser.wait_for(lambda: browser.evaluate("!progress.hidden"), "the progress", 10)
                     self.assertIn("播放组件", browser.evaluate("progress.textContent"))
@@ -408,20 +546,46 @@ class Redirect:
 class FailureTest(BrowserCase):
     def expect_message(self, page, expected, args=()):
         def run():
-            with Browser(deadline=120, args=args) as browser:
+            with new_page(args) as browser:
                 browser.open(page)
                 text = browser.wait_for(
                     lambda: browser.evaluate("!message.hidden && message.textContent"), "the page's message", 80)
                 self.assertIn(expected, text)
         run_with_retry(run)
 
-    def test_a_server_that_never_answers_stops_after_30_seconds(self):
+    def test_a_server_that_stops_answering_is_given_up_after_30_seconds(self):
+        """The movie's host, or the page's server for each file of the player component, taking
+        the request and then sending nothing more: side by side, in a tab each."""
+        core, wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
+        stalls = {"/player/ruffle/ruffle.js": "silent", "/player/ruffle/" + core: "silent",
+                  "/player/ruffle/" + wasm: "partial"}
         quiet = Quiet()
+        servers = {path: Server(hosts=["127.0.0.1"], hang=lambda p, path=path, how=how: how if p == path else None)
+                   for path, how in stalls.items()}
+        cases = [(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % quiet.port),
+                  "影片所在的服务器 30 秒内没有送来任何数据")]
+        cases += [(server.page(server.origin + "/movies/plain.swf"), "播放组件没有加载成功：文件 %s（服务器 30 秒内%s）"
+                   % (path[len("/player/"):], "没有送来任何数据" if stalls[path] == "partial" else "没有送完这个文件"))
+                  for path, server in servers.items()]
+
+        def run():
+            pages = [new_page() for _ in cases]
+            try:
+                for page, (url, _) in zip(pages, cases):
+                    page.navigate(url)
+                for page, (url, expected) in zip(pages, cases):
+                    text = page.wait_for(lambda: page.evaluate("!message.hidden && message.textContent"),
+                                         "the page's message", 90)
+                    self.assertIn(expected, text, url)
+            finally:
+                for page in pages:
+                    page.close()
         try:
-            self.expect_message(self.site.page("http://127.0.0.1:%d/movies/plain.swf" % quiet.port),
-                                "影片所在的服务器 30 秒内没有送来任何数据")
+            run_with_retry(run)
         finally:
             quiet.stop()
+            for server in servers.values():
+                server.stop()
 
     def test_a_missing_webassembly_is_blamed_on_the_component(self):
         _, wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
@@ -462,14 +626,19 @@ class FailureTest(BrowserCase):
                 f.write(with_load_from(test_movie().build(), other.origin + "/movies/plain.swf"))
 
             def run(site, policy):
-                with Browser(deadline=120) as browser:
+                with new_page() as browser:
                     del other.requests[:]
+                    browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": "window.refused = [];"
+                                 "document.addEventListener('securitypolicyviolation', function (e) {"
+                                 "refused.push([e.blockedURI, e.effectiveDirective]); });"})
                     browser.open(site.page(self.site.origin + "/movies/loader.swf"))
                     wait_for_colour(browser, 250, 200, SECOND)
                     csp = browser.evaluate("(document.querySelector('meta[http-equiv=Content-Security-Policy]') || {}).content")
                     if policy:
                         self.assertIn("connect-src 'self' http://127.0.0.1:%d" % self.site.port, csp)
-                        time.sleep(1)
+                        # The movie's load is made, and stopped by the browser before it leaves.
+                        self.assertIn([other.origin + "/movies/plain.swf", "connect-src"], browser.wait_for(
+                            lambda: browser.evaluate("refused.length && refused"), "the policy to refuse the load", 30))
                         self.assertEqual(other.requests, [])
                     else:
                         # Without the policy (the page as it stands in the source) the movie's load
@@ -489,17 +658,93 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Nginx:
-    """Debian's nginx on a loopback port, serving the package's player (with the package's own
-    settings) at /player/ and a movies folder at /movies/, from a temporary folder."""
+SETTINGS = os.path.join(ROOT, "packaging", "web-player-server")
+# The site's own headers, which the player's settings must leave in place.
+SITE_HEADERS = {"X-Content-Type-Options": "nosniff", "Referrer-Policy": "same-origin"}
 
-    def __init__(self, movies, hosts=("127.0.0.1",)):
-        self.folder = tempfile.mkdtemp(prefix="jv-nginx-")
-        make_web_player.stage_player(os.path.join(self.folder, "player"), os.path.join(ROOT, "web", "player"),
+
+def readme_cors(server):
+    """The lines the package's read-me gives for the movies' cross-origin header on a server."""
+    with open(os.path.join(ROOT, "packaging", "web-player-README.txt.in"), encoding="utf-8") as f:
+        text = f.read()
+    english = text[text.index("【English】"):]
+    if server == "apache":
+        block = re.search(r"^( +)(<FilesMatch .*?</FilesMatch>)$", english, re.M | re.S)
+        return "\n".join(line.strip() for line in block.group(2).splitlines())
+    return re.search(r"^ +(add_header Access-Control-Allow-Origin .*;)$", english, re.M).group(1)
+
+
+class WebServer:
+    """A web server from a temporary folder on two loopback ports, two origins: the package's
+    player (with the .gz copies) at /player/ of a site with its own pages, locations and security
+    headers, and a movies folder at /movies/ of both."""
+
+    def __init__(self, movies, hosts=("127.0.0.1",), brotli=()):
+        self.folder = self.site = tempfile.mkdtemp(prefix="jv-%s-" % self.name)
+        os.chmod(self.folder, 0o755)  # a server's workers may run as another user
+        self.player = os.path.join(self.site, "player")
+        make_web_player.stage_player(self.player, os.path.join(ROOT, "web", "player"),
                                      demo_server.DEFAULT_RUFFLE, list(hosts), compress="gz")
-        self.port = free_port()
+        for name in brotli:
+            with open(os.path.join(self.player, name + ".br"), "wb") as f:
+                f.write(make_web_player.brotli_bytes(os.path.join(self.player, name)))
+        with open(os.path.join(self.site, "index.html"), "w") as f:
+            f.write("<!DOCTYPE html><title>site</title>")
+        self.movies = movies
+        os.chmod(movies, 0o755)
+        self.port, self.other_port = free_port(), free_port()
         self.origin = "http://127.0.0.1:%d" % self.port
-        conf = os.path.join(self.folder, "nginx.conf")
+        self.other_origin = "http://127.0.0.1:%d" % self.other_port
+        self.process = subprocess.Popen(self.start(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 30
+        for port in (self.port, self.other_port):
+            while True:
+                try:
+                    socket.create_connection(("127.0.0.1", port), 1).close()
+                    break
+                except OSError:
+                    if time.monotonic() > end or self.process.poll() is not None:
+                        self.stop()
+                        raise RuntimeError("%s did not start: %s" % (self.name, self.log()))
+                    time.sleep(0.1)
+
+    def log(self):
+        try:
+            with open(os.path.join(self.folder, "error.log"), errors="replace") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return "(no error log)"
+
+    def page(self, movie):
+        return self.origin + "/player/?movie=" + urllib.parse.quote(movie, safe="")
+
+    def get(self, path, encoding=None, port=None):
+        """(status, headers with lower-case names, body as sent) of a GET on loopback."""
+        connection = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=30)
+        try:
+            connection.request("GET", path, headers={"Accept-Encoding": encoding} if encoding else {})
+            response = connection.getresponse()
+            headers = {}
+            for name, value in response.getheaders():
+                name = name.lower()
+                headers[name] = headers[name] + ", " + value if name in headers else value
+            return response.status, headers, response.read()
+        finally:
+            connection.close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+
+
+class Nginx(WebServer):
+    """Debian's nginx, the package's nginx.conf included in the site's server { }."""
+    name = "nginx"
+
+    def start(self):
+        d = self.folder
+        conf = os.path.join(d, "nginx.conf")
         with open(conf, "w") as f:
             f.write("""daemon off; user root; worker_processes 1; pid %(d)s/nginx.pid;
 error_log %(d)s/error.log;
@@ -508,75 +753,212 @@ http {
   access_log off;
   client_body_temp_path %(d)s/body; proxy_temp_path %(d)s/proxy; fastcgi_temp_path %(d)s/fcgi;
   uwsgi_temp_path %(d)s/uwsgi; scgi_temp_path %(d)s/scgi;
+  include /etc/nginx/mime.types;
   default_type application/octet-stream;
   server {
     listen 127.0.0.1:%(port)d;
-    root %(d)s;
-    location ^~ /movies/ { alias %(movies)s/; add_header Access-Control-Allow-Origin "*"; }
+    listen 127.0.0.1:%(other)d;
+    root %(site)s;
+    add_header X-Content-Type-Options "nosniff" always;
+    add_header Referrer-Policy "same-origin" always;
+    location / { try_files $uri $uri/ =404; }
+    location ~* \.(?:css|js)$ { expires 7d; }
+    location /movies/ {
+      alias %(movies)s/;
+      %(cors)s
+      add_header X-Content-Type-Options "nosniff" always;
+      add_header Referrer-Policy "same-origin" always;
+    }
+    location /lessons/ { proxy_pass http://127.0.0.1:%(other)d/movies/; }
     include %(settings)s;
   }
 }
-""" % {"d": self.folder, "port": self.port, "movies": movies,
-       "settings": os.path.join(ROOT, "packaging", "web-player-server", "nginx.conf")})
-        self.process = subprocess.Popen(["nginx", "-p", self.folder, "-c", conf], stderr=subprocess.DEVNULL)
-        end = time.monotonic() + 20
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", self.port), 1).close()
-                break
-            except OSError:
-                if time.monotonic() > end or self.process.poll() is not None:
-                    self.stop()
-                    raise RuntimeError("nginx did not start")
-                time.sleep(0.1)
+""" % {"d": d, "port": self.port, "other": self.other_port, "site": self.site, "movies": self.movies,
+       "cors": readme_cors("nginx"), "settings": os.path.join(SETTINGS, "nginx.conf")})
+        return ["nginx", "-p", d, "-c", conf]
 
-    def page(self, movie):
-        return self.origin + "/player/?movie=" + urllib.parse.quote(movie, safe="")
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+class Apache(WebServer):
+    """Debian's apache2, the package's htaccess as the player folder's .htaccess, with what its
+    comment asks of the site and nothing more; the read-me's lines in the movies' .htaccess."""
+    name = "apache"
+    MODULES = ["mpm_event", "authz_core", "mime", "dir", "alias", "headers", "rewrite", "env", "filter", "deflate"]
+
+    def start(self):
+        d = self.folder
+        shutil.copyfile(os.path.join(SETTINGS, "htaccess"), os.path.join(self.player, ".htaccess"))
+        with open(os.path.join(self.movies, ".htaccess"), "w") as f:
+            f.write(readme_cors("apache") + "\n")
+        conf = os.path.join(d, "apache2.conf")
+        modules = "".join("LoadModule %s_module /usr/lib/apache2/modules/mod_%s.so\n" % (m, m) for m in self.MODULES)
+        # Started as root, Apache hands the requests to workers running as User.
+        user = "User nobody\nGroup nogroup\n" if os.geteuid() == 0 else ""
+        with open(conf, "w") as f:
+            f.write("""ServerRoot %(d)s
+ServerName 127.0.0.1
+Listen 127.0.0.1:%(port)d
+Listen 127.0.0.1:%(other)d
+PidFile %(d)s/apache2.pid
+DefaultRuntimeDir %(d)s
+ErrorLog %(d)s/error.log
+%(user)s%(modules)sTypesConfig /etc/mime.types
+AddOutputFilterByType DEFLATE text/html text/css text/javascript application/javascript
+DirectoryIndex index.html
+DocumentRoot %(site)s
+Header always set X-Content-Type-Options "nosniff"
+Header always set Referrer-Policy "same-origin"
+<Directory />
+  AllowOverride None
+  Require all denied
+</Directory>
+<Directory %(site)s>
+  Options SymLinksIfOwnerMatch
+  AllowOverride FileInfo
+  Require all granted
+</Directory>
+Alias /movies/ %(movies)s/
+<Directory %(movies)s>
+  AllowOverride FileInfo
+  Require all granted
+</Directory>
+""" % {"d": d, "port": self.port, "other": self.other_port, "site": self.site, "movies": self.movies,
+       "user": user, "modules": modules})
+        return ["apache2", "-f", conf, "-DFOREGROUND"]
+
+
+class SettingsCase(unittest.TestCase):
+    """The package's settings for a server, in a site of its own: what each answer carries."""
+    server = None  # the WebServer class
+    year = None  # the Cache-Control of the files kept for a year
+
+    @classmethod
+    def setUpClass(cls):
+        cls.movie_folder = tempfile.mkdtemp(prefix="jv-movies-")
+        with open(os.path.join(cls.movie_folder, "plain.swf"), "wb") as f:
+            f.write(test_movie().build())
+        cls.site = cls.server(cls.movie_folder, brotli=cls.brotli)
+        cls.core, cls.wasm = make_web_player.ruffle_files(demo_server.DEFAULT_RUFFLE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def answer(self, path, encoding=None, port=None):
+        status, headers, body = self.site.get(path, encoding, port)
+        self.assertEqual(status, 200, (path, self.site.log()))
+        return headers, body
+
+    def test_the_player_files_take_nothing_from_the_site(self):
+        """Types, caching, precompressed copies with Vary, and the site's own headers on each."""
+        player = self.site.player
+        cases = [  # path, file, type, cached for a year
+            ("/player/", "index.html", "text/html", False),
+            ("/player/player.js", "player.js", "text/javascript", False),
+            ("/player/player.css", "player.css", "text/css", False),
+            ("/player/ruffle/ruffle.js", "ruffle/ruffle.js", "text/javascript", False),
+            ("/player/ruffle/" + self.core, "ruffle/" + self.core, "text/javascript", True),
+            ("/player/ruffle/" + self.wasm, "ruffle/" + self.wasm, "application/wasm", True),
+        ]
+        for path, name, kind, year in cases:
+            with open(os.path.join(player, name), "rb") as f:
+                plain = f.read()
+            packed = [("gzip", gzip.decompress)] if os.path.isfile(os.path.join(player, name + ".gz")) else []
+            if os.path.isfile(os.path.join(player, name + ".br")):
+                packed.append(("br", lambda b: subprocess.run(["brotli", "-d", "-c"], input=b, check=True,
+                                                              stdout=subprocess.PIPE).stdout))
+            for encoding, unpack in [(None, None)] + packed:
+                with self.subTest(path=path, encoding=encoding):
+                    headers, body = self.answer(path, encoding)
+                    self.assertTrue(headers["content-type"].startswith(kind), headers)
+                    for header, value in SITE_HEADERS.items():
+                        self.assertEqual(headers.get(header.lower()), value, headers)
+                    self.assertEqual(headers.get("cache-control"), self.year if year else "no-cache", headers)
+                    if encoding:
+                        self.assertEqual(headers.get("content-encoding"), encoding, headers)
+                        self.assertEqual(unpack(body), plain)
+                    else:
+                        self.assertNotIn("content-encoding", headers)
+                        self.assertEqual(body, plain)
+                    if packed:
+                        self.assertIn("Accept-Encoding", headers.get("vary", ""), headers)
+
+    def test_the_site_keeps_its_own_locations(self):
+        """The site's page, and the movies where the site serves them (a folder of its own, or
+        another server behind it), with the cross-origin header as the read-me gives it."""
+        headers, _ = self.answer("/")
+        for header, value in SITE_HEADERS.items():
+            self.assertEqual(headers.get(header.lower()), value, headers)
+        with open(os.path.join(self.movie_folder, "plain.swf"), "rb") as f:
+            movie = f.read()
+        for path in self.movie_paths:
+            with self.subTest(path=path):
+                headers, body = self.answer(path)
+                self.assertEqual(body, movie)
+                self.assertEqual(headers.get("access-control-allow-origin"), "*", headers)
+
+    def test_a_movie_of_another_origin_plays(self):
+        """In the browser: the page, Ruffle's compressed WebAssembly, a movie of the other origin."""
+        def run():
+            with new_page() as browser:
+                browser.open(self.site.page(self.site.other_origin + "/movies/plain.swf"))
+                wait_for_colour(browser, 250, 200, FIRST)
+                wait_for_colour(browser, 250, 200, SECOND)
+                wasm = [r for r in browser.requests.values() if r["url"].endswith(".wasm")]
+                self.assertEqual([r["status"] for r in wasm], [200])
+                self.assertLess(wasm[0]["bytes"], os.path.getsize(os.path.join(self.site.player, "ruffle", self.wasm)) / 2)
+        run_with_retry(run)
 
 
 @needs_browser
 @unittest.skipUnless(shutil.which("nginx") and shutil.which("brotli"), "nginx or brotli is not installed")
-class NginxTest(unittest.TestCase):
-    """The package as nginx serves it with the package's settings, over an emulated link."""
+class NginxTest(SettingsCase):
+    """The package as nginx serves it with the package's settings, in a site with its own
+    locations and headers; over an emulated link too. nginx sends no .br without a module that
+    Debian's nginx lacks, and no immutable (that takes an add_header, which would drop the site's
+    own headers in the player's location)."""
+    server = Nginx
+    brotli = ()
+    year = "max-age=31536000"
+    movie_paths = ["/movies/plain.swf", "/lessons/plain.swf"]
 
     def test_a_slow_link_loads_side_by_side_and_a_second_visit_fetches_no_component(self):
-        movies = tempfile.mkdtemp(prefix="jv-movies-")
-        with open(os.path.join(movies, "plain.swf"), "wb") as f:
-            f.write(test_movie().build())
-        server = Nginx(movies)
-        try:
-            def run():
-                with Browser(deadline=180, cache=True) as browser:
-                    # 20 Mbit/s each way, 40 ms there and back.
-                    browser.call("Network.emulateNetworkConditions", {
-                        "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
-                        "uploadThroughput": 20e6 / 8})
-                    page = server.page(server.origin + "/movies/plain.swf")
-                    browser.open(page)
-                    wait_for_colour(browser, 250, 200, FIRST, 120)
-                    first = dict(browser.requests)
-                    wasm = [r for r in first.values() if r["url"].endswith(".wasm")]
-                    movie = [r for r in first.values() if r["url"].endswith("/movies/plain.swf")]
-                    self.assertEqual(len(wasm), 1)
-                    self.assertEqual(len(movie), 1)
-                    self.assertLess(movie[0]["start"], wasm[0]["end"], "the movie is asked for before the WebAssembly is in")
-                    plain = os.path.getsize(os.path.join(demo_server.DEFAULT_RUFFLE, wasm[0]["url"].rsplit("/", 1)[1]))
-                    self.assertLess(wasm[0]["bytes"], plain / 2, "the WebAssembly comes compressed")
-                    browser.requests.clear()
-                    browser.open(page)
-                    wait_for_colour(browser, 250, 200, FIRST, 120)
-                    again = [r for r in browser.requests.values() if "/player/ruffle/" in r["url"]]
-                    self.assertTrue(again)
-                    for r in again:
-                        self.assertLess(r["bytes"], 1000, r)  # answered from the cache or with 304
-            run_with_retry(run)
-        finally:
-            server.stop()
+        server = self.site
+        def run():
+            with new_page(deadline=180, cache=True) as browser:
+                # 20 Mbit/s each way, 40 ms there and back.
+                browser.call("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 40, "downloadThroughput": 20e6 / 8,
+                    "uploadThroughput": 20e6 / 8})
+                page = server.page(server.origin + "/movies/plain.swf")
+                browser.open(page)
+                wait_for_colour(browser, 250, 200, FIRST, 120)
+                first = dict(browser.requests)
+                wasm = [r for r in first.values() if r["url"].endswith(".wasm")]
+                movie = [r for r in first.values() if r["url"].endswith("/movies/plain.swf")]
+                self.assertEqual(len(wasm), 1)
+                self.assertEqual(len(movie), 1)
+                self.assertLess(movie[0]["start"], wasm[0]["end"], "the movie is asked for before the WebAssembly is in")
+                plain = os.path.getsize(os.path.join(demo_server.DEFAULT_RUFFLE, wasm[0]["url"].rsplit("/", 1)[1]))
+                self.assertLess(wasm[0]["bytes"], plain / 2, "the WebAssembly comes compressed")
+                browser.requests.clear()
+                browser.open(page)
+                wait_for_colour(browser, 250, 200, FIRST, 120)
+                again = [r for r in browser.requests.values() if "/player/ruffle/" in r["url"]]
+                self.assertTrue(again)
+                for r in again:
+                    self.assertLess(r["bytes"], 1000, r)  # answered from the cache or with 304
+        run_with_retry(run)
+
+
+@needs_browser
+@unittest.skipUnless(shutil.which("apache2") and shutil.which("brotli"), "apache2 or brotli is not installed")
+class ApacheTest(SettingsCase):
+    """The package as Apache serves it with the package's .htaccess, in a site with its own headers
+    and Debian's usual modules (deflate among them); the .br copies of the scripts as well."""
+    server = Apache
+    brotli = ("player.js", "ruffle/ruffle.js")
+    year = "public, max-age=31536000, immutable"
+    movie_paths = ["/movies/plain.swf"]
 
 
 class DemoMoviesTest(unittest.TestCase):
@@ -599,7 +981,7 @@ class DemoMoviesTest(unittest.TestCase):
             panel, stroke = movie.frames[0][0][0], movie.frames[0][0][1]  # the first digit's first stroke
 
             def run():
-                with Browser() as browser:
+                with new_page() as browser:
                     name = records[0][1].decode().rsplit("/", 1)[1]
                     browser.open(site.page(site.origin + "/movies/" + name))
                     wait_for_colour(browser, 20, 20, panel.color)
@@ -638,6 +1020,7 @@ class PackageTest(unittest.TestCase):
             self.assertFalse([n for n in short if n.endswith(".map")])
             for name in ("nginx.conf", "player/.htaccess", "player/web.config"):
                 self.assertIn(name, short)
+            self.check_iis_settings(z.read(top + "player/web.config"), short)
             # Each large file has its precompressed copies, which give back its bytes.
             for name in [n for n in short if n.endswith((".wasm", ".js"))]:
                 plain = z.read(top + name)
@@ -672,6 +1055,51 @@ class PackageTest(unittest.TestCase):
         for bad in ("", "a b", "host;rm", "h:99999999", "a,,b", 'x"'):
             with self.assertRaises(ValueError, msg=bad):
                 make_web_player.parse_hosts(bad)
+
+    def check_iis_settings(self, text, names):
+        """What IIS would do with web.config, as far as reading it tells (IIS does not run here):
+        no-cache by default; a year, public and immutable for exactly the package's hashed files
+        and their copies (not ruffle.js); the .wasm type; Vary on the rewritten answers."""
+        config = ElementTree.fromstring(text)
+        web = config.find("system.webServer")
+        self.assertEqual(web.find("staticContent/clientCache").get("cacheControlCustom"), "no-cache")
+        self.assertIn(("application/wasm", ".wasm"), [(m.get("mimeType"), m.get("fileExtension"))
+                                                     for m in web.findall("staticContent/mimeMap")])
+        hashed = sorted("ruffle/" + n[len("player/ruffle/"):] for n in names if n.startswith("player/ruffle/")
+                        and re.match(r"^(core\.ruffle\.[0-9a-f]+\.js|[0-9a-f]+\.wasm)(\.br|\.gz)?$", n[len("player/ruffle/"):]))
+        self.assertEqual(len(hashed), 12)  # two cores and two WebAssembly builds, each with .gz and .br
+        locations = config.findall("location")
+        self.assertEqual(sorted(l.get("path") for l in locations), hashed)
+        for location in locations:
+            cache = location.find("system.webServer/staticContent/clientCache")
+            self.assertEqual((cache.get("cacheControlMaxAge"), cache.get("cacheControlCustom")),
+                             ("365.00:00:00", "public, immutable"))
+        rules = web.findall("rewrite/rules/rule")
+        self.assertEqual(len(rules), 2)
+        for rule in rules:
+            variables = {v.get("name"): v.get("value") for v in rule.findall("serverVariables/set")}
+            self.assertEqual(variables, {"RESPONSE_Content_Encoding": rule.get("name"), "RESPONSE_Vary": "Accept-Encoding"})
+
+    @unittest.skipUnless(os.path.isfile(os.path.join(demo_server.DEFAULT_RUFFLE, "ruffle.js")),
+                         "Ruffle is not installed (scripts/setup.sh installs it)")
+    def test_a_page_without_its_charset_line_is_refused(self):
+        """The policy goes in after the charset line: without that line the release stops."""
+        with open(os.path.join(ROOT, "web", "player", "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        charset = '<meta charset="utf-8">'
+        self.assertIn(charset, page)
+        for line in ("<meta charset=utf-8>", '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">',
+                     "", charset + "\n" + charset):
+            with self.subTest(line=line):
+                source = tempfile.mkdtemp(prefix="jv-page-")
+                for name in make_web_player.PAGE_FILES:
+                    shutil.copyfile(os.path.join(ROOT, "web", "player", name), os.path.join(source, name))
+                with open(os.path.join(source, "index.html"), "w", encoding="utf-8") as f:
+                    f.write(page.replace(charset, line))
+                dest = os.path.join(tempfile.mkdtemp(prefix="jv-stage-"), "player")
+                with self.assertRaisesRegex(ValueError, "Content-Security-Policy"):
+                    make_web_player.stage_player(dest, source, demo_server.DEFAULT_RUFFLE, ["127.0.0.1"],
+                                                 compress=False)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,8 @@
   var progress = document.getElementById("progress");
   var soundButton = document.getElementById("sound");
 
-  // No byte for this long stops a download.
+  // No byte for this long stops a download; a script of the component not loaded whole in this
+  // long stops the player too.
   var STALL_MS = 30000;
 
   function show(text) {
@@ -188,6 +189,23 @@
         if (file) noteComponentFailure(file, null);
       }
     }, true);
+    // A script shows no progress on its way: each of the component's (the page script, and the
+    // core that it adds to the head) has the stall limit to load whole.
+    new MutationObserver(function (changes) {
+      changes.forEach(function (change) {
+        Array.prototype.forEach.call(change.addedNodes, function (node) {
+          var file = node.tagName === "SCRIPT" && node.src && componentFile(node.src);
+          if (!file) return;
+          var timer = setTimeout(function () {
+            noteComponentFailure(file, "unfinished");
+            componentStalled();
+          }, STALL_MS);
+          var done = function () { clearTimeout(timer); };
+          node.addEventListener("load", done);
+          node.addEventListener("error", done);
+        });
+      });
+    }).observe(document.head, { childList: true });
   }
 
   var componentStalled = function () {};
@@ -197,6 +215,7 @@
     var failure = componentFailure;
     var said = function (status) {
       var how = status === "stalled" ? "服务器 " + STALL_MS / 1000 + " 秒内没有送来任何数据"
+        : status === "unfinished" ? "服务器 " + STALL_MS / 1000 + " 秒内没有送完这个文件"
         : status ? "HTTP " + status : "连接不上服务器";
       show("播放组件没有加载成功：文件 " + failure.file + "（" + how + "）。" +
            (/\.wasm$/.test(failure.file) && status === 404
@@ -329,46 +348,124 @@
 
   // The movie's sound, read from its tags: "stream" (sound that Ruffle keeps the frames in step
   // with, so they stand still while sound is held), "event" (sounds the frames do not wait for),
-  // "none", or "unknown" (a compression the browser cannot undo here).
+  // "none", or "unknown" (a compression the browser cannot undo here, or tags the scan cannot read
+  // to their end). A zlib movie is unpacked as it is read, never past the length its header
+  // declares and no further than the first sound stream; only the tag head being read is held.
+  // Never rejects.
   function soundOf(bytes) {
     var sig = String.fromCharCode(bytes[0], bytes[1], bytes[2]);
-    var body;
+    var scan = tagScan(bytes[4] + bytes[5] * 256 + bytes[6] * 65536 + bytes[7] * 16777216 - 8);
+    var read;
     if (sig === "FWS") {
-      body = Promise.resolve(bytes.subarray(8));
+      read = Promise.resolve().then(function () {
+        scan.feed(bytes.subarray(8));
+      });
     } else if (sig === "CWS" && typeof DecompressionStream === "function") {
-      var stream = new Blob([bytes.subarray(8)]).stream().pipeThrough(new DecompressionStream("deflate"));
-      body = new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); }, function () {
-        return null;
+      read = Promise.resolve().then(function () {
+        var stream = new Blob([bytes.subarray(8)]).stream().pipeThrough(new DecompressionStream("deflate"));
+        var reader = stream.getReader();
+        var step = function () {
+          return reader.read().then(function (part) {
+            if (part.done) return;
+            if (scan.feed(part.value)) return step();
+            reader.cancel().catch(function () {});
+          });
+        };
+        return step();
       });
     } else {
       return Promise.resolve("unknown");
     }
-    return body.then(function (b) {
-      if (!b || b.length < 1) return "unknown";
-      var rectBytes = Math.ceil((5 + 4 * (b[0] >> 3)) / 8);
-      var found = { stream: false, event: false };
-      scanTags(b, rectBytes + 4, b.length, found);
-      return found.stream ? "stream" : found.event ? "event" : "none";
-    });
+    // A broken stream: what was read before the break.
+    var result = function () { return scan.result(); };
+    return read.then(result, result);
   }
 
-  function scanTags(b, at, end, found) {
-    while (at + 2 <= end) {
-      var head = b[at] | (b[at + 1] << 8);
-      var code = head >> 6;
-      var length = head & 0x3f;
-      at += 2;
-      if (length === 0x3f) {
-        if (at + 4 > end) return;
-        length = (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) + b[at + 3] * 16777216;
-        at += 4;
+  // Sprites inside sprites are not valid SWF; a few levels are followed, deeper ones end the scan.
+  var SPRITE_DEPTH = 16;
+
+  // Reads a movie's body (after its 8-byte header) fed in parts, up to limit bytes. feed() tells
+  // whether it wants more.
+  function tagScan(limit) {
+    var found = { stream: false, event: false };
+    var at = 0; // bytes of the body read
+    var skip = 0; // bytes still to pass over: the rest of the frame size and rate, or a tag's body
+    var head = []; // the bytes of the tag head being read
+    var ends = []; // where each sprite being read ends
+    var started = false; // the frame size's first byte has been read
+    var over = false; // read to the end tag, to a sound stream, or to where the scan gives up
+    var whole = false; // the tags were read to their end
+    var deep = false; // sprites nested deeper than the scan follows
+
+    function tag(code, length) {
+      if (code === 0) { // the end of the movie, or of a sprite
+        if (!ends.length) {
+          whole = over = true;
+        } else {
+          skip = Math.max(0, ends.pop() - at);
+        }
+      } else if (code === 19) { // SoundStreamBlock
+        found.stream = over = true;
+      } else if (code === 39) { // DefineSprite: its id and frame count, then its own tags
+        if (ends.length >= SPRITE_DEPTH) {
+          deep = over = true;
+        } else {
+          ends.push(at + length);
+          skip = 4;
+        }
+      } else {
+        if (code === 14) found.event = true; // DefineSound
+        skip = length;
       }
-      if (code === 0) return;
-      if (code === 19) found.stream = true; // SoundStreamBlock
-      if (code === 14) found.event = true; // DefineSound
-      if (code === 39) scanTags(b, at + 4, Math.min(end, at + length), found); // DefineSprite
-      at += length;
     }
+
+    function closeSprites() {
+      while (ends.length && at >= ends[ends.length - 1]) ends.pop();
+    }
+
+    function feed(part) {
+      var i = 0;
+      var n = Math.min(part.length, limit - at);
+      while (!over && i < n) {
+        if (skip > 0) {
+          var pass = Math.min(skip, n - i);
+          skip -= pass;
+          i += pass;
+          at += pass;
+          continue;
+        }
+        closeSprites();
+        head.push(part[i]);
+        i += 1;
+        at += 1;
+        if (!started) { // the frame size: 5 bits of field width, four fields; then rate and count
+          started = true;
+          skip = Math.ceil((5 + 4 * (head[0] >> 3)) / 8) - 1 + 4;
+          head = [];
+          continue;
+        }
+        if (head.length < 2) continue;
+        var code = (head[0] | (head[1] << 8)) >> 6;
+        var length = head[0] & 0x3f;
+        if (length === 0x3f) {
+          if (head.length < 6) continue;
+          length = head[2] + head[3] * 256 + head[4] * 65536 + head[5] * 16777216;
+        }
+        head = [];
+        tag(code, length);
+      }
+      if (at >= limit) over = true;
+      return !over;
+    }
+
+    function result() {
+      closeSprites();
+      // Data that ends where a tag would start reads whole too: a movie without its end tag.
+      var ended = started && !deep && !skip && !head.length && !ends.length;
+      return found.stream ? "stream" : found.event ? "event" : whole || ended ? "none" : "unknown";
+    }
+
+    return { feed: feed, result: result };
   }
 
   function offerSound(kind, player) {
