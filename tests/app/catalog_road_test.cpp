@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,12 +95,15 @@ protected:
         server.Set("/kest/config.html", {.body = catalog});
         const int answered = server.AnswersSent("/kest/config.html");
         PressTutorials();
-        HWND status = main->Find(app::main_controls::kCatalogStatus);
-        ASSERT_TRUE(PumpUntil([&] {
-            return server.AnswersSent("/kest/config.html") > answered &&
-                   !(IsWindowVisible(status) && apptest::WindowText(status) == app::kCatalogLoadingText);
-        })) << "the load never ended";
+        ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") > answered && !Loading(); }))
+            << "the load never ended";
         ASSERT_EQ(app::CatalogText, catalog) << "catalog never arrived";
+    }
+    // The line at the foot of the tree says a catalog loads.
+    bool Loading() const
+    {
+        HWND status = main->Find(app::main_controls::kCatalogStatus);
+        return IsWindowVisible(status) && apptest::WindowText(status) == app::kCatalogLoadingText;
     }
 
     std::vector<Node> TreeNodes() const
@@ -560,13 +565,16 @@ TEST_F(CatalogRoad, MissingRecordStillAsksAndOpensWithAnEmptyAddress)
 
 TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
 {
-    // Two quick presses: the slower first download completes last and wins.
-    server.Set("/kest/config.html", {.body = "[*慢*|a|*]", .delayMs = 600});
+    // Two quick presses: the first download, held back until the second has arrived, completes
+    // last and wins.
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    server.Set("/kest/config.html", {.body = "[*慢*|a|*]", .gate = gate});
     PressTutorials();
     ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == 1; }));
     server.Set("/kest/config.html", {.body = "[*快*|b|*]"});
     PressTutorials();
     ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == "[*快*|b|*]"; }));
+    *gate = true;
     ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == "[*慢*|a|*]"; }));
     EXPECT_EQ(server.RequestCount("/kest/config.html"), 2);
     EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"慢", 0, 1, true}, {"a", 1, 0, false}}));
@@ -583,8 +591,7 @@ TEST_F(CatalogRoad, OverlappingLoadsEndWithTheLastCompletedDocument)
         Pump(int(random() % 40));
     }
     server.Set("/kest/config.html", {.body = last});
-    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == 14; }));
-    Pump(300);
+    ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") == 14 && !Loading(); }));
     // Whatever completed last, the tree is that document's, whole.
     std::vector<Node> nodes = TreeNodes();
     ASSERT_EQ(nodes.size(), 2u);

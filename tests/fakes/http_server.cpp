@@ -196,6 +196,8 @@ void TestHttpServer::Serve(unsigned long long clientWord)
         reply.announcedSize = HttpReply::kUnannounced;
     }
     bool stopping = reply.delayMs > 0 && WaitForStop(reply.delayMs);
+    while (!stopping && reply.gate && !*reply.gate)
+        stopping = WaitForStop(5);
     if (!stopping) {
         switch (reply.mode) {
         case HttpReply::Mode::Stall:

@@ -2,9 +2,11 @@
 // request, and can misbehave on purpose (delay, stall, cut a body short, close without answering).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <mutex>
 #include <string>
@@ -35,6 +37,9 @@ struct HttpReply {
     // When set: sent as the ETag, and a request whose If-None-Match names it is answered 304
     // without a body.
     std::string etag;
+    // When set: the reply waits until the test opens the gate (after delayMs), so the order of
+    // answers is the test's, not the machine's.
+    std::shared_ptr<std::atomic<bool>> gate;
 };
 
 class TestHttpServer {
