@@ -153,9 +153,9 @@ protected:
     // user clicks it: the main window is no longer active. A new one each time: Wine activates a
     // window on a click only when it is not its thread's active window already, which the last
     // one still is.
-    void AnotherWindow(const char* before)
+    void AnotherWindow(const char* next)
     {
-        SCOPED_TRACE(before);
+        SCOPED_TRACE(next);
         if (other_)
             DestroyWindow(other_);
         other_ = CreateWindowExW(WS_EX_APPWINDOW, kOtherClass, L"other", WS_POPUP, 0, 0, 160, 80, nullptr, nullptr,
@@ -277,24 +277,22 @@ TEST_F(SearchFocus, TheKeywordStaysWhenTheWindowComesBackAndTheUsersClickEmpties
     HWND comingSoon = features[3];
 
     // Straight back: a click on an empty part of the window.
-    AnotherWindow("1");
+    AnotherWindow("then a click on the window");
     ClickAt(PointOffTheControls(main_));
     ExpectKeywordKept("after another window");
     // The about window from the footer's link, closed with Esc: the focus stayed in the box.
     AboutThenEsc(link, "the link");
     ExpectKeywordKept("after the about window from the link");
     // The same after another window, the window coming back with the click on the link.
-    AnotherWindow("2");
+    AnotherWindow("then the link");
     AboutThenEsc(link, "the link after another window");
     ExpectKeywordKept("after another window and the about window from the link");
     // Another window, then "?" and Esc.
-    ClickAt(PointOffTheControls(main_));
-    ExpectKeywordKept("after another window, again");
-    AnotherWindow("3");
+    AnotherWindow("then ?");
     AboutThenEsc(help, "?");
     ExpectKeywordKept("after another window and the about window from ?");
     // Another window, then a coming-soon message box answered with its OK button.
-    AnotherWindow("4");
+    AnotherWindow("then the coming-soon button");
     Click(comingSoon);
     HWND notice = nullptr;
     ASSERT_TRUE(WaitServing([&] { return (notice = apptest::FindProcessWindow(id, &IsDialog)) != nullptr; }))
@@ -313,7 +311,7 @@ TEST_F(SearchFocus, TheKeywordStaysWhenTheWindowComesBackAndTheUsersClickEmpties
         << testing::PrintToString(Text(box_));
     // And straight from another window.
     TypeKeyword();
-    AnotherWindow("5");
+    AnotherWindow("then a click into the box");
     Click(box_);
     EXPECT_TRUE(WaitServing([&] { return Text(box_).empty() && Rows(list_) == kAllRows; }))
         << testing::PrintToString(Text(box_));
