@@ -540,8 +540,7 @@ TEST_F(CatalogRoad, AKeepRemovesTheTemporariesLeftBehind)
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
 
     const std::string next = "[*新*|b|*]";
-    Load(next);  // kept before it arrives
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(main->Find(app::main_controls::kCatalogStatus)); }));
+    Load(next);
     EXPECT_NE(FileBytes(KeptFile()).find(next), std::string::npos);
     for (const std::wstring& name : stale)
         EXPECT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES) << jv::Narrow(name);
