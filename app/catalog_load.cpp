@@ -6,9 +6,11 @@
 //
 // Every catalog that loads is kept (kept_catalog.h), and its validators go with the next request.
 // A load that fails (no connection, a timeout, a status other than 200, a cut or empty body, a
-// body without a category index) leaves CatalogText and the tree as they are: the line at the
-// foot of the tree says why, beside the retry button. While any load is under way the line says
-// so; among the loads that succeed, the last to finish wins.
+// body without a category index, no memory) leaves CatalogText and the tree as they are: the line
+// at the foot of the tree says why, beside the retry button. Only when nothing is in view does the
+// kept catalog come into it, the line saying when it was kept; a catalog in view, kept or not, is
+// never replaced by an older one. While any load is under way the line says so; among the loads
+// that succeed, the last to finish wins.
 #include <windows.h>
 
 #include <memory>
@@ -44,11 +46,12 @@ struct LoadRequest {
 };
 
 // What a worker hands to the UI thread: the text of a catalog, or why there is none and the
-// kept catalog, if there is one.
+// kept catalog, if there is one, for a view with nothing in it.
 struct Arrival {
-    std::string text;
+    std::string text;     // the catalog; for a failure, the kept catalog or nothing
     std::string failure;  // the line to show; empty for a catalog
-    bool kept = false;    // text is the kept catalog
+    // With the kept catalog: the line to show when it comes into view.
+    std::unique_ptr<std::string> keptLine;
 };
 
 // Loads started and not arrived yet; the failure the last arrival left (empty: none).
@@ -63,6 +66,7 @@ bool HasCategoryIndex(const std::string& text)
 
 constexpr char kNoConnection[] = "无法连接服务器";
 constexpr char kTimedOut[] = "连接服务器超时";
+constexpr char kOutOfMemory[] = "内存不足";
 
 // Why a fetch gave no catalog; empty when it gave one.
 std::string FailureOf(const HttpResult& result, const std::string& text)
@@ -77,6 +81,8 @@ std::string FailureOf(const HttpResult& result, const std::string& text)
         return "连接中断，教程目录没有下载完整";
     case HttpOutcome::TooLarge:
         return "教程目录过大";
+    case HttpOutcome::OutOfMemory:
+        return kOutOfMemory;
     case HttpOutcome::Answered:
         break;
     }
@@ -124,10 +130,19 @@ void Arrived(Arrival arrival)
 {
     if (loadsUnderWay > 0)
         --loadsUnderWay;
-    lastFailure = std::move(arrival.failure);
     ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);
-    // A kept catalog the tree already shows is left as it is, selection and all.
-    if (lastFailure.empty() || (arrival.kept && arrival.text != CatalogText)) {
+    // A failure leaves what is in view, selection and all: the kept copy the load read may be older
+    // than a catalog another load brought meanwhile, kept or not. Only an empty view takes it.
+    bool replace = true;
+    if (arrival.failure.empty()) {
+        lastFailure.clear();
+    } else if (arrival.keptLine && CatalogText.empty()) {
+        lastFailure = std::move(*arrival.keptLine);
+    } else {
+        lastFailure = std::move(arrival.failure);
+        replace = false;
+    }
+    if (replace) {
         CatalogText = std::move(arrival.text);
         if (mainWindow)
             RebuildCategoryTree(*mainWindow);
@@ -147,7 +162,7 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         } catch (...) {
             // No memory to show this document: the load fails, and what is shown stays.
             try {
-                Arrived({{}, std::string(kCatalogFailedText) + "内存不足"});
+                Arrived({{}, std::string(kCatalogFailedText) + kOutOfMemory});
             } catch (...) { }
         }
         return LRESULT{0};
@@ -187,22 +202,25 @@ DWORD WINAPI LoadCatalog(void* parameter)
             const std::string why = FailureOf(result, arrival->text);
             if (why.empty()) {
                 KeepCatalog(request->url, arrival->text, result.etag, result.lastModified);
-            } else if (haveKept) {
-                const bool unreachable = why == kNoConnection || why == kTimedOut;
-                arrival->failure = (unreachable ? std::string(kNoConnection) : kCatalogFailedText + why) +
-                                   "，显示的是 " + kept.saved + " 保存的目录";
-                arrival->text = std::move(kept.text);
-                arrival->kept = true;
             } else {
-                arrival->text.clear();
+                arrival->text = std::string();  // its memory too
                 arrival->failure = kCatalogFailedText + why;
+                // The kept copy as it is now, for the UI thread to show if nothing is in view.
+                kept = {};
+                if (ReadKeptCatalog(request->url, kept)) {
+                    const bool unreachable = why == kNoConnection || why == kTimedOut;
+                    arrival->keptLine =
+                        std::make_unique<std::string>((unreachable ? std::string(kNoConnection) : arrival->failure) +
+                                                      "，显示的是 " + kept.saved + " 保存的目录");
+                    arrival->text = std::move(kept.text);
+                }
             }
         }
     } catch (...) {
         // No memory for the text: the load fails.
         arrival.reset(new (std::nothrow) Arrival());
         if (arrival)
-            arrival->failure = std::string(kCatalogFailedText) + "内存不足";
+            arrival->failure = std::string(kCatalogFailedText) + kOutOfMemory;
     }
     // A failed post (the program is ending) drops the text here.
     if (arrival && PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(arrival.get())))

@@ -10,13 +10,20 @@
 //
 // Anything else (another head, a length the rest does not match, a document past the download's
 // cap or without a category index) is no kept catalog; the next load that succeeds replaces it.
+//
+// Each keep writes "catalog.kept.<thread id>.tmp" first. A program that ends while one is being
+// written leaves it behind (up to the download's cap); the next keep removes such files first.
+// One this program is writing is never among them (keeps take turns), nor is one another copy of
+// the program is writing: that one is open without sharing, and cannot be deleted.
 #include "app/kept_catalog.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "net/http.h"
@@ -87,6 +94,44 @@ bool WriteAll(HANDLE file, const char* bytes, std::size_t count)
     return true;
 }
 
+// "catalog.kept.<digits>.tmp"
+bool IsTemporaryName(std::wstring_view name)
+{
+    const std::wstring_view head = L"catalog.kept.", tail = L".tmp";
+    if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
+        name.substr(name.size() - tail.size()) != tail)
+        return false;
+    const std::wstring_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+void RemoveLeftTemporaries(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + kFileName + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(found.cFileName))
+            DeleteFileW((folder + found.cFileName).c_str());  // fails for one still open: it stays
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Keeps take turns: one removing the temporaries left behind never meets another's own between
+// writing it and moving it into place.
+SRWLOCK keeping = SRWLOCK_INIT;
+
+struct ExclusiveLock {
+    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
+
 bool Keep(const std::string& url, const std::string& text, const std::string& etag, const std::string& lastModified)
 {
     if (text.size() > kMaxResponseBytes || !HasCategoryIndex(text))
@@ -108,6 +153,8 @@ bool Keep(const std::string& url, const std::string& text, const std::string& et
     // A temporary name of this thread's own: two loads may finish at once.
     const std::wstring kept = folder + kFileName;
     const std::wstring temporary = kept + L"." + std::to_wstring(GetCurrentThreadId()) + L".tmp";
+    ExclusiveLock turn(keeping);
+    RemoveLeftTemporaries(folder);
     bool written = false;
     {
         FileHandle file = Own(

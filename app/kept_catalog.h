@@ -21,8 +21,8 @@ extern std::wstring keptCatalogFolder;
 extern bool (*keptCatalogWriteHook)();
 
 // Keeps text, with its answer's validators, as the catalog loaded from url: written to a temporary file, flushed, then moved
-// over the kept file, so a failure at any point leaves the previous kept copy whole. False when
-// it could not be kept. Any thread.
+// over the kept file, so a failure at any point leaves the previous kept copy whole; temporaries an
+// earlier run left behind are removed first. False when it could not be kept. Any thread.
 bool KeepCatalog(const std::string& url, const std::string& text, const std::string& etag,
                  const std::string& lastModified) noexcept;
 // The kept catalog of url, read back through the same checks as a download (capped, a category

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
@@ -61,7 +62,11 @@ DWORD WINAPI FetchVersionDocument(void* parameter)
 {
     std::unique_ptr<FetchPointer> fetch(static_cast<FetchPointer*>(parameter));
     VersionFetch& state = **fetch;
-    state.body = HttpGet(state.url);  // never throws; empty when the server cannot be reached
+    // Only a whole 200 answer names a version: a body cut short of its Content-Length reads as a
+    // smaller number (or another one), so it is no answer, like an unreachable server.
+    HttpResult result = HttpFetch(state.url);  // never throws
+    if (result.outcome == HttpOutcome::Answered && result.status == 200)
+        state.body = std::move(result.body);
     SetEvent(state.done);
     return 0;
 }

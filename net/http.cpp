@@ -248,7 +248,11 @@ HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions) noe
     try {
         return Fetch(url, conditions);
     } catch (...) {
-        return {};  // out of memory on the way: a failed download
+        // Out of memory on the way (the only exception the fetch lets through): said as such, not
+        // as a server that could not be reached.
+        HttpResult result;
+        result.outcome = HttpOutcome::OutOfMemory;
+        return result;
     }
 }
 

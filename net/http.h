@@ -17,6 +17,7 @@ enum class HttpOutcome {
     TimedOut,      // no connection within the connect timeout, or no byte for the receive timeout
     Cut,           // the connection ended before the announced body had all come
     TooLarge,      // the body is, or is announced as, larger than kMaxResponseBytes
+    OutOfMemory,   // no memory for the body (or the request) on the way; nothing is kept
 };
 
 // Where the connection is given up: no connection within 10 s, then no byte in 20 s while

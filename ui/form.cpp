@@ -453,6 +453,8 @@ bool Form::Handles(const std::string& control, Event event) const
 
 void Form::Dispatch(const std::string& control, Event event, const EventArgs& args)
 {
+    if (event == Event::GotFocus && givingFocusBack_)
+        return;
     // Handlers may destroy the form: copy the matching actions first.
     std::vector<Action> actions;
     for (const HandlerSpec& handler : handlers_)
@@ -528,6 +530,19 @@ bool Form::KeepFocusAcrossActivation(WPARAM wParam)
     HWND control = focusedControl_;
     if (!control || !IsChild(window_, control) || !IsWindowVisible(control) || !IsWindowEnabled(control))
         return false;
+    // Given back by the form, the focus raises no got-focus event: the user did not move it. Unless
+    // the click that activated the window landed on that very control: then it is the user's doing.
+    bool clickedOnIt = false;
+    if (LOWORD(wParam) == WA_CLICKACTIVE) {
+        POINT pointer;
+        HWND under = GetCursorPos(&pointer) ? WindowFromPoint(pointer) : nullptr;
+        clickedOnIt = under && (SameWindowHandle(under, control) || IsChild(control, under));
+    }
+    struct Unflag {
+        bool& flag;
+        ~Unflag() { flag = false; }
+    } unflag{givingFocusBack_};
+    givingFocusBack_ = !clickedOnIt;
     SetFocus(control);
     return true;
 }

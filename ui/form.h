@@ -65,9 +65,9 @@ public:
     // What a screen reader calls the window: the table's name until changed.
     void SetAccessibleName(std::string name);
 
-    // Brings the window back to the front, active, with the focus on the control that had it: for
-    // after a task-modal window without owner (a message box) closed, when the system hands the
-    // activation to another window or to none.
+    // Brings the window back to the front, active, with the focus on the control that had it (no
+    // GotFocus is raised for it): for after a task-modal window without owner (a message box)
+    // closed, when the system hands the activation to another window or to none.
     void Reactivate();
 
     // Queues the destruction; the message loop carries it out.
@@ -108,7 +108,8 @@ private:
     // Notes the control with the focus, if it is one of this form's.
     void RememberFocus();
     // WM_ACTIVATE: remembers the focused control when the window is deactivated and gives it the
-    // focus again when the window is activated, as dialogs do; true when the focus was given back.
+    // focus again when the window is activated, as dialogs do, without raising GotFocus (unless the
+    // click that activated the window landed on that control); true when the focus was given back.
     bool KeepFocusAcrossActivation(WPARAM wParam);
 
     FormSpec layout_;
@@ -124,6 +125,7 @@ private:
     bool focusCuesShown_ = false;
     bool highContrast_ = false;      // whether the controls are in the system's colours
     HWND focusedControl_ = nullptr;  // the control that had the focus when the window last lost it
+    bool givingFocusBack_ = false;   // while KeepFocusAcrossActivation hands it back
     std::string accessibleName_;
 };
 

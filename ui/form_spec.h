@@ -108,7 +108,8 @@ enum class Event {
     SelectionChanged,  // tree: the selected item changed, whatever the cause
     RowActivated,      // report list: double-click on a row, or Enter
     TextChanged,       // edit box
-    GotFocus,          // edit box
+    GotFocus,          // edit box: the focus moved to it (a click, Tab, SetFocus); not when the form
+                       // gives the focus back to it as the window is activated again
     CloseRequested,    // the window: Esc pressed, or a close request (WM_CLOSE: Alt+F4, the taskbar);
                        // without a handler the window is destroyed
     DpiChanged,        // the window: moved to a display of another DPI, its controls placed again

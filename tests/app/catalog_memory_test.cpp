@@ -13,6 +13,7 @@
 
 #include "app/catalog_load.h"
 #include "app/globals.h"
+#include "app/kept_catalog.h"
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
 #include "app/site.h"
@@ -141,6 +142,43 @@ TEST_F(CatalogMemory, TheSinkOutOfMemoryEndsItsLoadAsAFailedDownload)
     ui::PumpPendingMessages();
     failingThread = 0;
     EXPECT_EQ(app::CatalogText, "旧的");
+    ExpectTheNextLoadWorks();
+}
+
+// While set: allocations of a megabyte or more fail on every thread but this one.
+std::atomic<DWORD> largeSparedThread{0};
+
+void FailLargeAllocations(std::size_t size)
+{
+    if (largeSparedThread && size >= (1u << 20) && GetCurrentThreadId() != largeSparedThread)
+        throw std::bad_alloc();
+}
+
+// Memory running out while the body comes in is told as what it is, not as a server that could not
+// be reached; the catalog in view stays.
+TEST_F(CatalogMemory, MemoryRunningOutDuringTheDownloadIsToldAsSuch)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    app::keptCatalogFolder = std::wstring(temp) + L"jorvane-none-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    main->SelectPage(app::main_controls::kPages, 2);
+    app::CatalogText = kCatalog;
+    // Made by the server as it sends: only the program's copy grows past a megabyte.
+    server.Set("/kest/config.html", {.body = "[a]", .streamedSize = 8 << 20});
+    largeSparedThread = GetCurrentThreadId();
+    testsupport::SetAllocationHook(&FailLargeAllocations);
+    app::StartCatalogLoad(*main);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    const bool ended = PumpUntil([&] { return IsWindowVisible(retry) != FALSE; });
+    testsupport::SetAllocationHook(&FailWhereAsked);
+    largeSparedThread = 0;
+    app::keptCatalogFolder.clear();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(apptest::WindowText(main->Find(app::main_controls::kCatalogStatus)),
+              std::string(app::kCatalogFailedText) + "内存不足");
+    EXPECT_EQ(app::CatalogText, kCatalog);
+    server.Set("/kest/config.html", {.body = kCatalog});
+    app::CatalogText.clear();
     ExpectTheNextLoadWorks();
 }
 

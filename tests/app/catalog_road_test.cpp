@@ -484,6 +484,73 @@ TEST_F(CatalogRoad, AnUnchangedCatalogComesBackAsA304)
     EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"新", 0, 1, true}, {"b", 1, 0, false}}));
 }
 
+// A load that fails while another catalog is in view keeps that catalog, whether or not it was
+// kept, and says why: the older kept copy comes only into an empty view. Here a load stalls while
+// catalog A is kept, catalog B is loaded over it, and the stalled load then fails.
+TEST_F(CatalogRoad, AFailedLoadNeverPutsAnOlderKeptCatalogInView)
+{
+    HWND status = main->Find(app::main_controls::kCatalogStatus);
+    HWND retry = main->Find(app::main_controls::kRetryButton);
+    const std::string a = "[*甲*|旧|*]", b = "[*乙*|新|*]";
+    for (bool bKept : {true, false}) {
+        SCOPED_TRACE(bKept ? "B kept" : "B never kept");
+        {
+            // A server of its own, so the stalled answer ends when it stops.
+            TestHttpServer stalling;
+            app::webServerHost = stalling.Host();
+            stalling.Set("/kest/config.html", {.body = a});
+            PressTutorials();
+            ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == a; }));
+            stalling.Set("/kest/config.html", {.mode = HttpReply::Mode::Stall});
+            PressTutorials();
+            ASSERT_TRUE(PumpUntil([&] { return stalling.RequestCount("/kest/config.html") == 2; }));
+            if (!bKept)
+                app::keptCatalogWriteHook = [] { return false; };
+            stalling.Set("/kest/config.html", {.body = b});
+            PressTutorials();
+            ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == b; }));
+            EXPECT_EQ(apptest::WindowText(status), app::kCatalogLoadingText) << "the stalled load is under way";
+        }
+        // The stalled load has failed once every load has ended.
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(retry) != FALSE; }));
+        EXPECT_EQ(app::CatalogText, b);
+        EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"乙", 0, 1, true}, {"新", 1, 0, false}}));
+        EXPECT_EQ(apptest::WindowText(status), std::string(app::kCatalogFailedText) + "无法连接服务器");
+        EXPECT_EQ(FileBytes(KeptFile()).find(bKept ? b : a) != std::string::npos, true) << "the kept copy";
+        app::keptCatalogWriteHook = nullptr;
+        app::CatalogText.clear();
+        app::webServerHost = server.Host();
+    }
+}
+
+// Temporaries a keep left behind (the program closed while it wrote one) go before the next keep
+// writes its own; one still open elsewhere, and files not of the kept catalog, stay.
+TEST_F(CatalogRoad, AKeepRemovesTheTemporariesLeftBehind)
+{
+    Load(kCatalog);  // the folder is made
+    const std::wstring folder = app::keptCatalogFolder;
+    const std::wstring stale[] = {folder + L"catalog.kept.4242.tmp", folder + L"catalog.kept.17.tmp"};
+    for (const std::wstring& name : stale)
+        WriteBytes(name, std::string(1 << 20, 'x'));
+    const std::wstring unrelated = folder + L"notes.tmp";
+    WriteBytes(unrelated, "mine");
+    const std::wstring writing = folder + L"catalog.kept.99.tmp";
+    HANDLE open =
+        CreateFileW(writing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+
+    const std::string next = "[*新*|b|*]";
+    Load(next);
+    EXPECT_NE(FileBytes(KeptFile()).find(next), std::string::npos);
+    for (const std::wstring& name : stale)
+        EXPECT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES) << jv::Narrow(name);
+    EXPECT_EQ(FileBytes(unrelated), "mine");
+    EXPECT_NE(GetFileAttributesW(writing.c_str()), INVALID_FILE_ATTRIBUTES) << "the one being written stays";
+    CloseHandle(open);
+    for (const std::wstring& name : {unrelated, writing})
+        DeleteFileW(name.c_str());
+}
+
 TEST_F(CatalogRoad, ListShowsTheSelectedSection)
 {
     Load(kCatalog);

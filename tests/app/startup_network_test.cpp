@@ -136,4 +136,28 @@ TEST_F(SlowVersionServer, ALateAnswerForAWindowAlreadyClosedIsDropped)
     EXPECT_TRUE(shell.urls.empty());
 }
 
+// A version document cut short (fewer bytes than its Content-Length) is no answer: the number read
+// from what came could be any number the whole one starts with. The whole document still asks.
+TEST_F(SlowVersionServer, ACutVersionDocumentIsNoAnswer)
+{
+    app::versionCheckBudgetMs = 60000;  // every answer is acted on inside the creation handler
+    struct Case {
+        const char* what;
+        HttpReply reply;
+        bool update;
+    } cases[] = {
+        {"cut in half", {.mode = HttpReply::Mode::CutShort, .body = "2345"}, false},
+        {"shorter than announced", {.body = "2", .announcedSize = 3}, false},
+        {"whole", {.body = "2"}, true},
+    };
+    for (const Case& c : cases) {
+        shell.messages.clear();
+        server.Set("/kest/Vditionh.txt", c.reply);
+        ui::Form* window = app::LoadMainWindow();
+        ASSERT_NE(window, nullptr) << c.what;
+        EXPECT_EQ(shell.messages.size(), c.update ? 1u : 0u) << c.what;
+        testsupport::DestroyOpenForms();
+    }
+}
+
 }  // namespace

@@ -585,6 +585,54 @@ TEST_F(Toolkit, AFormGivesTheFocusBackToItsControlWhenActivatedAgain)
     }
 }
 
+// The focus a form gives back on activation is not the user's doing: an edit box's GotFocus is
+// raised when the focus moves to it, and not again when the form hands it back (after another
+// window, a modal form, a window that disabled the form, Reactivate).
+TEST_F(Toolkit, TheFocusGivenBackRaisesNoGotFocus)
+{
+    int gotFocus = 0;
+    ui::Form* main = ui::Form::Load(Sample("Main"), {{"输入", ui::Event::GotFocus, [&](ui::Form&) { ++gotFocus; }}});
+    ui::Form* other = ui::Form::Load(Sample("Other"), {});
+    ASSERT_TRUE(main && other);
+    main->SelectPage("页", 1);
+    HWND box = main->Find("输入");
+    SetForegroundWindow(main->Window());
+    SetFocus(box);
+    Pump(5);
+    ASSERT_EQ(gotFocus, 1);
+    const std::function<void()> ways[] = {
+        [&] { SetForegroundWindow(other->Window()); },
+        [&] {
+            EnableWindow(main->Window(), FALSE);
+            SetForegroundWindow(other->Window());
+            Pump(5);
+            EnableWindow(main->Window(), TRUE);
+        },
+        [&] {
+            ui::Form::OpenModal(Sample("Dialog"), {{"", ui::Event::Created, [](ui::Form& f) {
+                                                        PostMessageW(f.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+                                                    }}});
+        },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        ways[way]();
+        Pump(5);
+        if (GetActiveWindow() != main->Window())
+            SetForegroundWindow(main->Window());
+        Pump(5);
+        EXPECT_EQ(GetFocus(), box);
+        SetFocus(nullptr);
+        main->Reactivate();
+        EXPECT_EQ(GetFocus(), box);
+        EXPECT_EQ(gotFocus, 1);
+    }
+    // Moved there again by the program or the user: raised.
+    SetFocus(main->Window());
+    SetFocus(box);
+    EXPECT_EQ(gotFocus, 2);
+}
+
 TEST(ExitRoutines, RegisteringTwiceRunsOnceAndOnlyOnce)
 {
     exitCalls = 0;
