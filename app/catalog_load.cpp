@@ -126,10 +126,9 @@ void ShowLoadState(ui::Form& mainWindow)
         SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// The load has ended (its count went down as the arrival came in).
 void Arrived(Arrival arrival)
 {
-    if (loadsUnderWay > 0)
-        --loadsUnderWay;
     ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);
     // A failure leaves what is in view, selection and all: the kept copy the load read may be older
     // than a catalog another load brought meanwhile, kept or not. Only an empty view takes it.
@@ -155,15 +154,24 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
+    // Null: the worker had no memory even to say so.
     std::unique_ptr<Arrival> arrival(reinterpret_cast<Arrival*>(lParam));
+    // Whatever follows, this load has ended: the line must not go on saying it loads.
+    if (loadsUnderWay > 0)
+        --loadsUnderWay;
     return jv::Guarded([&] {
         try {
+            if (!arrival)
+                throw std::bad_alloc();
             Arrived(std::move(*arrival));
         } catch (...) {
             // No memory to show this document: the load fails, and what is shown stays.
             try {
                 Arrived({{}, std::string(kCatalogFailedText) + kOutOfMemory});
-            } catch (...) { }
+            } catch (...) {
+                if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
+                    ShowLoadState(*mainWindow);
+            }
         }
         return LRESULT{0};
     });
@@ -222,8 +230,9 @@ DWORD WINAPI LoadCatalog(void* parameter)
         if (arrival)
             arrival->failure = std::string(kCatalogFailedText) + kOutOfMemory;
     }
-    // A failed post (the program is ending) drops the text here.
-    if (arrival && PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(arrival.get())))
+    // A failed post (the program is ending) drops the text here. Without even the memory for a
+    // failure the post carries nothing, and the load still ends as a failed one.
+    if (PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(arrival.get())))
         arrival.release();
     return 0;
 }

@@ -110,8 +110,8 @@ TEST_F(CatalogMemory, StoppingTheLoadsFreesADownloadAlreadyPosted)
     EXPECT_TRUE(app::CatalogText.empty()) << "nothing reached the catalog after the stop";
 }
 
-// No memory for the downloaded text on the worker: its load ends as a failed download does, or
-// arrives as nothing at all, and the program goes on.
+// No memory for the downloaded text on the worker, not even to say so: its load ends as a failed
+// download does, and the program goes on.
 TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
 {
     // One load first: the server's own bookkeeping of the path then allocates nothing more.
@@ -126,7 +126,10 @@ TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
     EXPECT_EQ(WaitForSingleObject(failedThread.load(), 20000), WAIT_OBJECT_0);
     Pump();
     failingSize = 0;
-    EXPECT_NE(app::CatalogText, kCatalog);
+    // Even with nothing handed over, the load has ended and says why; the view stays.
+    EXPECT_EQ(app::CatalogText, "旧的");
+    EXPECT_EQ(apptest::WindowText(main->Find(app::main_controls::kCatalogStatus)),
+              std::string(app::kCatalogFailedText) + "内存不足");
     server.Set("/kest/config.html", {.body = kCatalog});
     ExpectTheNextLoadWorks();
 }
