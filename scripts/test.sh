@@ -32,13 +32,22 @@ finish() {
 }
 trap finish EXIT
 
-# What the native build compiles with first; everything else installs while it builds.
+# What the native build compiles with first; everything else installs while it builds. The release
+# check (two clean release builds of the last commit, the longest of all) needs only the sources
+# and the packages: it starts as soon as they are in. The win32 tests take its packages later
+# (release.install).
 timed setup-native scripts/setup.sh --native
 (start=$SECONDS
- scripts/setup.sh >"$timing/setup.log" 2>&1 && touch "$timing/setup-ok"
- echo "setup-rest $((SECONDS - start))" >>"$timing/phases") &
-setup=$!
-streams+=("$setup")
+ scripts/setup.sh >"$timing/setup.log" 2>&1 || { touch "$timing/setup-failed"; exit 1; }
+ echo "setup-rest $((SECONDS - start))" >>"$timing/phases"
+ timed win32-configure cmake --preset win32 >"$timing/win32-configure.log" 2>&1 ||
+   { touch "$timing/setup-failed"; exit 1; }
+ touch "$timing/setup-ok"
+ start=$SECONDS
+ ctest --preset win32 -R '^release\.reproducible$' >build/win32/ctest-release.log 2>&1 || true
+ echo "release-check $((SECONDS - start))" >>"$timing/phases"
+ touch "$timing/release-check-done") &
+streams+=("$!")
 
 # One format for every C and C++ source (.clang-format).
 sources() {
@@ -76,9 +85,9 @@ build() {
 
 build native
 
-wait "$setup" || true
-if [ ! -e "$timing/setup-ok" ]; then
-  cat "$timing/setup.log"
+while [ ! -e "$timing/setup-ok" ] && [ ! -e "$timing/setup-failed" ]; do sleep 1; done
+if [ -e "$timing/setup-failed" ]; then
+  cat "$timing/setup.log" "$timing/win32-configure.log" 2>/dev/null
   echo "setup failed (above)" >&2
   exit 1
 fi
@@ -90,15 +99,6 @@ if ! wow64_registered; then
   wow64_register "$root/build/wow64"
   own_handler=1
 fi
-
-# The release check builds the product twice from clean copies of the last commit; it needs only
-# the sources, so it starts now. The win32 tests take its packages later (release.install).
-timed win32-configure cmake --preset win32 >/dev/null
-(start=$SECONDS
- ctest --preset win32 -R '^release\.reproducible$' >build/win32/ctest-release.log 2>&1 || true
- echo "release-check $((SECONDS - start))" >>"$timing/phases"
- touch "$timing/release-check-done") &
-streams+=("$!")
 
 echo "== test native (in the background: build/native/ctest.log)"
 (test_stream native) &
