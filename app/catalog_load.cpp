@@ -126,7 +126,7 @@ void ShowLoadState(ui::Form& mainWindow)
         SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-// The load has ended (its count went down as the arrival came in).
+// Takes in a finished load; the sink has counted it as ended already.
 void Arrived(Arrival arrival)
 {
     ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);

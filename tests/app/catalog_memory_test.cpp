@@ -118,7 +118,7 @@ TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
     ExpectTheNextLoadWorks();
     app::CatalogText = "旧的";
     sparedThread = GetCurrentThreadId();
-    // What the worker hands over: the text, why it failed and whether it is the kept one.
+    // What the worker hands over: the text, why it failed and the kept copy's line.
     failingSize = 2 * sizeof(std::string) + sizeof(void*);
     app::StartCatalogLoad(*main);
     // The worker's allocation failed, and whatever it posted has been taken in once it ended.
