@@ -952,6 +952,39 @@ class NginxTest(SettingsCase):
         run_with_retry(run)
 
 
+    def test_a_later_visit_takes_the_compiled_component_from_the_browser(self):
+        """The browser keeps the code it compiled from Ruffle's WebAssembly (V8 deserialises the
+        module on a later visit, in a profile on disk as a user's is; a browser context of the
+        protocol's own keeps none), where an answer rebuilt around the body is never kept."""
+        page = self.site.page(self.site.origin + "/movies/plain.swf")
+
+        def traced_visit(browser):
+            """The names of the WebAssembly's trace events over one visit, to the movie's stop."""
+            since = len(browser.events)
+            browser.call("Tracing.start", {"traceConfig": {"includedCategories": ["v8.wasm"]},
+                                           "transferMode": "ReportEvents"})
+            browser.open(page)
+            wait_for_colour(browser, 250, 200, SECOND, 120)
+            browser.call("Tracing.end")
+            browser.wait_for(lambda: browser.evaluate("0") is not None and any(
+                e.get("method") == "Tracing.tracingComplete" for e in browser.events[since:]), "the trace", 60)
+            return {x.get("name") for e in browser.events[since:] if e.get("method") == "Tracing.dataCollected"
+                    for x in e["params"]["value"]}
+
+        def run():
+            with Browser(deadline=300, cache=True) as browser:
+                first = traced_visit(browser)
+                self.assertIn("wasm.StartStreamingCompilation", first)
+                self.assertNotIn("wasm.Deserialize", first)
+                # The browser writes the compiled code a little after the page has run it: each
+                # later visit is a chance for it to be there, and the third is long after.
+                for _ in range(3):
+                    if "wasm.Deserialize" in traced_visit(browser):
+                        return
+                self.fail("no later visit took the compiled WebAssembly from the browser's cache")
+        run_with_retry(run)
+
+
 @needs_browser
 @unittest.skipUnless(shutil.which("apache2") and shutil.which("brotli"), "apache2 or brotli is not installed")
 class ApacheTest(SettingsCase):

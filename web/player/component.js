@@ -1,5 +1,11 @@
 // The player component (Ruffle's script, its core and its WebAssembly) as it loads: the
-// WebAssembly's progress, and the first of its files that failed, stalled or did not load whole.
+// WebAssembly fetched and compiled by the page, with its progress, and the first of the
+// component's files that failed, stalled or did not load whole.
+//
+// The compiler gets the browser's own answer for the WebAssembly's address, which lets the
+// browser keep the compiled code with it: a later visit takes it from there and compiles nothing.
+// (An answer rebuilt around its body, as Ruffle makes for its own progress, is never kept.) The
+// progress counts the bytes of a copy of the answer.
 import { declaredSize } from "./progress.js";
 import { STALL_MS, readAll, stallTimer } from "./stream.js";
 
@@ -10,8 +16,7 @@ function componentFile(href) {
 }
 
 // Watches the component's downloads from now on: progress(done, total) for its WebAssembly
-// (wasmSize, when known, is its total), failed() once a file of it fails or stalls. Gives the
-// first failure, or null while there is none.
+// (wasmSize, when known, is its total), failed() once a file of it fails or stalls.
 export function watchComponent(wasmSize, progress, failed) {
   let failure = null; // { file, status }: status an HTTP status, 0 (no connection), "stalled",
   // "unfinished", or null (a script that did not load: the status is asked again)
@@ -24,34 +29,63 @@ export function watchComponent(wasmSize, progress, failed) {
   };
 
   const nativeFetch = window.fetch.bind(window);
-  window.fetch = function (resource, init) {
-    const href = new URL(typeof resource === "string" ? resource : resource.url || String(resource),
-                         location.href).href;
+  const nativeInstantiate = WebAssembly.instantiateStreaming;
+  let compiled = null; // the WebAssembly's module, on its way
+  const fetches = new Map(); // address -> the answer's promise, fetched once
+
+  // The WebAssembly at href: { response } when the server answered with an error, or
+  // { response, module } with the module on its way.
+  const fetchWasm = (href) => {
+    if (fetches.has(href)) return fetches.get(href);
     const file = componentFile(href);
-    if (!file || !/\.wasm$/.test(file)) return nativeFetch(resource, init);
-    return nativeFetch(resource, init).then((response) => {
+    const answer = nativeFetch(href, { credentials: "same-origin" }).then((response) => {
       if (!response.ok) {
         note(file, response.status);
-        return response;
+        return { response };
       }
       const total = wasmSize || declaredSize(response);
       const timer = stallTimer(stall(file, "stalled"));
       let done = 0;
       progress(0, total);
       timer.arm();
-      // The caller takes one branch of the body; the other is counted as the bytes come in.
-      const [counted, passed] = response.body.tee();
-      readAll(counted, (part) => {
+      const parts = [];
+      // The streaming compiler takes only an answer of the WebAssembly's type; for another type
+      // (a server without the .wasm type) the module is compiled from the whole body.
+      const streaming = /^application\/wasm\s*(;|$)/i.test(response.headers.get("content-type") || "");
+      const read = readAll((streaming ? response.clone() : response).body, (part) => {
         done += part.byteLength;
         progress(done, total);
-      }, timer).catch(() => {});
-      return new Response(passed, {
-        status: response.status, statusText: response.statusText, headers: response.headers });
+        if (!streaming) parts.push(part);
+      }, timer);
+      const module = streaming ? WebAssembly.compileStreaming(response)
+        : read.then(() => new Blob(parts).arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+      read.catch(() => {});
+      module.catch(() => {}); // told through Ruffle, which takes it
+      compiled = module;
+      return { response, module };
     }, (error) => {
       note(file, 0);
       throw error;
     });
+    fetches.set(href, answer);
+    return answer;
   };
+
+  // Ruffle asks for its WebAssembly with fetch and hands the answer (rebuilt for its progress) to
+  // instantiateStreaming: it gets an empty stand-in for the answer, and the page's module.
+  window.fetch = function (resource, init) {
+    const href = new URL(typeof resource === "string" ? resource : resource.url || String(resource),
+                         location.href).href;
+    const file = componentFile(href);
+    if (!file || !/\.wasm$/.test(file)) return nativeFetch(resource, init);
+    return fetchWasm(href).then(({ response, module }) => (module ? new Response(new Uint8Array(0), {
+      status: response.status, statusText: response.statusText, headers: response.headers }) : response));
+  };
+  WebAssembly.instantiateStreaming = function (source, imports) {
+    if (!compiled) return nativeInstantiate.call(WebAssembly, source, imports);
+    return compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ module, instance })));
+  };
+
   // A script of the component that did not load (the page script or a core): its error event
   // reaches the window in the capture phase.
   window.addEventListener("error", (event) => {
@@ -78,10 +112,13 @@ export function watchComponent(wasmSize, progress, failed) {
   return {
     failure: () => failure,
     // A file of the component that did not load, where none was seen failing yet.
-    note
+    note,
+    // Starts the WebAssembly's download and compiling now, before Ruffle asks for it.
+    fetchWasm: (file) => {
+      fetchWasm(new URL(file, location.href).href).catch(() => {});
+    }
   };
 }
-
 // What to tell the viewer about a failed file of the component; a file whose status is not known
 // is asked for again.
 export function componentMessage(failure) {

@@ -40,20 +40,18 @@ function loadScript(src) {
   });
 }
 
-// The release names the component's core and WebAssembly in the page, so both can be asked
-// for at once, before Ruffle's own script asks for them.
-function hint(href, as) {
+// The release names the component's core in the page, so that it can be asked for before
+// Ruffle's own script asks for it.
+function hint(href) {
   if (!href) return;
   const link = document.createElement("link");
   link.rel = "preload";
-  link.as = as;
+  link.as = "script";
   link.href = href;
-  if (as === "fetch") link.crossOrigin = "anonymous";
   document.head.appendChild(link);
 }
 
-// The smallest movie: it gets Ruffle to fetch and compile its WebAssembly while the real movie
-// is still on its way.
+// The smallest movie: Ruffle sets itself up with it while the real movie is still on its way.
 const EMPTY_MOVIE = new Uint8Array([0x46, 0x57, 0x53, 10, 17, 0, 0, 0, 0, 0, 12, 1, 0, 0x40, 0, 0, 0]);
 
 const RUFFLE_CONFIG = {
@@ -74,17 +72,23 @@ function play(url, hosts) {
   document.title = "正在播放：" + fileName(url);
   const wasm = meta("ruffle-wasm").split(/\s+/);
   const wasmSize = Number(wasm[1]) || 0;
-  hint(meta("ruffle-core") && "ruffle/" + meta("ruffle-core"), "script");
-  hint(wasm[0] && "ruffle/" + wasm[0], "fetch");
+  hint(meta("ruffle-core") && "ruffle/" + meta("ruffle-core"));
   const held = soundHeld();
   watchAudioContexts();
   const componentProgress = progressLine("progress-component");
   const component = watchComponent(wasmSize, componentProgress, () => fail(componentMessage(component.failure())));
   progress.hidden = false;
   componentProgress(0, wasmSize);
+  // The WebAssembly the release names is fetched and compiled from now on, beside the movie and
+  // before Ruffle's script asks for it (a preload would not do: the browser keeps no compiled
+  // code for a preloaded answer).
+  if (wasm[0]) component.fetchWasm("ruffle/" + wasm[0]);
 
+  let movieIn = false;
   const movie = fetchMovie(url, hosts, progressLine("progress-movie"));
-  movie.catch((error) => {
+  movie.then(() => {
+    movieIn = true;
+  }, (error) => {
     fail("教程没有加载成功：" + (error instanceof MovieError ? error.text : error) + "\n" + url.href);
   });
 
@@ -135,9 +139,10 @@ function play(url, hosts) {
       });
     });
     const api = player.ruffle();
-    // The real movie only once the empty one has its instance: two loads at once would leave
+    // A movie already in (from the browser's cache, or a small one) is loaded at once; one still
+    // on its way waits for the empty movie to have its instance: two loads at once would leave
     // two instances on the stage.
-    const started = api.load({ data: EMPTY_MOVIE, swfFileName: "empty.swf" }).catch(panicked);
+    const started = movieIn ? Promise.resolve() : api.load({ data: EMPTY_MOVIE, swfFileName: "empty.swf" }).catch(panicked);
     Promise.all([movie, started]).then(([bytes]) => {
       if (failed) return;
       const sig = String.fromCharCode(bytes[0], bytes[1], bytes[2]);
