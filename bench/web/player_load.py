@@ -5,7 +5,9 @@ loopback and on an emulated link of 20 Mbit/s and 40 ms round trip, our page aga
 that only embeds the movie with Ruffle's defaults (the yardstick), in the same run:
 - the time from asking for the page to its first progress on screen;
 - the time to the movie's first frame, cold (nothing cached, a fresh browser profile) and warm
-  (the same browser again, after the cold page has played for a few seconds as a viewer's would);
+  (the same browser again, after the cold page has played for a few seconds as a viewer's would,
+  in a new tab with the first one closed: the program opens each tutorial so, and a page kept
+  for going back would keep its compiled WebAssembly in memory, which a new tab does not find);
 - the bytes fetched on each visit, and what the cold visit's bytes alone take on the link;
 - whether the warm visit took Ruffle's compiled WebAssembly from the browser's code cache (V8
   deserialising the module: "wasm.Deserialize" in the trace), and the WebAssembly compiling it
@@ -27,7 +29,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import ffmpeg_movies  # noqa: E402
-from browser import Browser, run_with_retry  # noqa: E402
+from browser import Browser, Page, run_with_retry  # noqa: E402
 from player_test import Nginx  # noqa: E402
 
 BARE = """<!DOCTYPE html>
@@ -99,13 +101,25 @@ def visit(browser, url, page_progress):
     raise RuntimeError("no first frame in 120 s: " + url)
 
 
+def new_tab(browser, link):
+    """A new tab in the browser's own profile, its other tabs closed; the browser works on it."""
+    target = browser.command("Target.createTarget", {"url": "about:blank"})["targetId"]
+    for info in browser.command("Target.getTargets")["targetInfos"]:
+        if info["type"] == "page" and info["targetId"] != target:
+            browser.command("Target.closeTarget", {"targetId": info["targetId"]})
+    browser.pages.pop(browser.first.session, None)
+    browser.first = Page(browser, target, 1000, 600, 300, True)
+    if link:
+        browser.call("Network.emulateNetworkConditions", link)
+
+
 def measure(url, link, page_progress):
     def run():
         with Browser(deadline=300, cache=True) as browser:
-            if link:
-                browser.call("Network.emulateNetworkConditions", link)
+            new_tab(browser, link)
             cold = visit(browser, url, page_progress)
             browser.evaluate("new Promise(function (done) { setTimeout(done, %d); })" % (PLAYED * 1000), wait=True)
+            new_tab(browser, link)
             warm = visit(browser, url, page_progress)
             return cold, warm
     return run_with_retry(run)

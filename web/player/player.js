@@ -33,6 +33,9 @@ function fail(text) {
 function loadScript(src) {
   return new Promise((resolve, reject) => {
     const script = document.createElement("script");
+    // A script added by a script is asked for late by default: behind the WebAssembly's download,
+    // even when the WebAssembly comes from the browser's cache.
+    script.fetchPriority = "high";
     script.src = src;
     script.onload = resolve;
     script.onerror = reject;
@@ -47,6 +50,7 @@ function hint(href) {
   const link = document.createElement("link");
   link.rel = "preload";
   link.as = "script";
+  link.fetchPriority = "high";
   link.href = href;
   document.head.appendChild(link);
 }

@@ -5,12 +5,17 @@ function megabytes(n) {
   return (n / 1048576).toFixed(n < 10485760 ? 1 : 0) + " MB";
 }
 
-// The line of the row with this id: a function of (bytes so far, total or 0).
+// The line of the row with this id: a function of (bytes so far, total or 0). The line is drawn
+// at most once a frame, with the latest figures: a download tells of each part it receives, and
+// the page's thread has the component to start meanwhile.
 export function progressLine(id) {
   const row = document.getElementById(id);
   const bytes = row.querySelector(".bytes");
   const bar = row.querySelector("progress");
-  return (done, total) => {
+  let latest = null;
+  const draw = () => {
+    const [done, total] = latest;
+    latest = null;
     if (total > 0) {
       bytes.textContent = megabytes(Math.min(done, total)) + " / " + megabytes(total);
       bar.max = total;
@@ -19,6 +24,10 @@ export function progressLine(id) {
       bytes.textContent = megabytes(done);
       bar.removeAttribute("value");
     }
+  };
+  return (done, total) => {
+    if (latest === null) requestAnimationFrame(draw);
+    latest = [done, total];
   };
 }
 
