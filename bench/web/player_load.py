@@ -18,7 +18,7 @@ Medians over ROUNDS fresh browsers. The progress time is the browser's own (the 
 contentful paint, from navigation start); the first frame comes from polling the screen (a
 screenshot every few tens of milliseconds), so it is late by up to one poll.
 
-usage: bench/web/player_load.py [ROUNDS]   (default 3)
+usage: bench/web/player_load.py [ROUNDS [MOVIE...]]   (default 3, small.swf large.swf)
 """
 import os
 import statistics
@@ -130,7 +130,7 @@ def med(values):
     return statistics.median(values) if values else None
 
 
-def main(rounds):
+def main(rounds, names=("small.swf", "large.swf")):
     movies = tempfile.mkdtemp(prefix="jv-bench-movies-")
     ffmpeg_movies.make(os.path.join(movies, "small.swf"), "screen", False)
     ffmpeg_movies.make(os.path.join(movies, "large.swf"), "screen", False, seconds=10, noise=True)
@@ -144,7 +144,7 @@ def main(rounds):
         print("| movie | link | page | progress | first frame cold | first frame warm | bytes cold | bytes warm "
               "| cold bytes alone on the link | warm took the compiled code | WebAssembly compiled on the page's thread, cold / warm |")
         print("|---|---|---|---|---|---|---|---|---|---|---|")
-        for name in ("small.swf", "large.swf"):
+        for name in names:
             for link_name, link in LINKS:
                 figures = {}
                 for page, url, has_progress in (
@@ -187,4 +187,4 @@ def main(rounds):
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]) if len(sys.argv) > 1 else 3)
+    main(int(sys.argv[1]) if len(sys.argv) > 1 else 3, *([sys.argv[2:]] if len(sys.argv) > 2 else []))
