@@ -385,6 +385,13 @@ TEST_F(KeywordSearchTest, ARefillRepaintsOnlyTheRowsThatChanged)
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(Shown(0, 3), "1000");
+
+    // The focus alone, given after a refill took it away, goes with the next refill too.
+    LVITEMW focus{.state = LVIS_FOCUSED, .stateMask = LVIS_FOCUSED};
+    SendMessageW(list, LVM_SETITEMSTATE, 7, LPARAM(&focus));
+    ASSERT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 7);
+    Type("课");
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
 }
 
 }  // namespace
