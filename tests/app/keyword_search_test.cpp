@@ -146,9 +146,10 @@ protected:
         Rows rows;
         const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         EXPECT_EQ(count, ui::RowCount(list));
-        for (int r = 0; r < count; ++r)
+        for (int r = 0; r < count; ++r) {
             rows.push_back({ui::CellText(list, r, 0), ui::CellText(list, r, 1), ui::CellText(list, r, 2),
                             ui::CellText(list, r, 3)});
+        }
         return rows;
     }
     // A cell as the list view itself shows it.
