@@ -57,9 +57,6 @@ struct ReportRows::Contents {
     std::shared_ptr<const RowSource> source;  // when set, the rows are its, and the store is empty
     Store spare;                              // the store of the rows before, kept for its capacity
     std::size_t columns = 0;
-    // False only while no row can have the focus: since a refill took it away, the list view has
-    // told of no row gaining it.
-    bool focusPossible = true;
 
     std::size_t Rows() const { return source ? source->Rows() : store.Rows(); }
     std::string_view Cell(std::size_t row, std::size_t column, std::string& scratch) const
@@ -160,12 +157,6 @@ public:
             result = 0;
             return true;
         }
-        if (header->code == LVN_ITEMCHANGED) {
-            const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if (change.iItem < 0 || (change.uNewState & LVIS_FOCUSED))
-                rows.focusPossible = true;
-            return false;
-        }
         bool activated = header->code == NM_RETURN ||
                          (header->code == NM_DBLCLK && reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0);
         if (!activated)
@@ -241,10 +232,9 @@ ReportRows::~ReportRows()
     const LRESULT newCount = LRESULT(rows_->Rows());
     const LRESULT oldTop = cleared_ && oldCount > 0 ? SendMessageW(list_, LVM_GETTOPINDEX, 0, 0) : 0;
     // Rows that were cleared lose the selection and the focus, and the list starts again from the
-    // top. Every question here is answered without a walk over the rows: the list view answers
-    // "which row is selected" and, under Wine, "which row has the focus" by testing row after row
-    // (all of them when none is), so the focus is looked for only when the list view has told of a
-    // row gaining it since the last refill took it away.
+    // top. Every question here is answered without a walk over the rows (the list view answers
+    // "which row is selected" by testing row after row); the focused row it keeps, and names at
+    // once (measured under Wine: no longer at 50,000 rows than at 1,000).
     if (cleared_ && oldCount > 0) {
         LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
         if (SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
@@ -254,12 +244,9 @@ ReportRows::~ReportRows()
             if (selected >= 0)
                 SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(selected), LPARAM(&none));
         }
-        if (rows_->focusPossible) {
-            const LRESULT focused = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED);
-            if (focused >= 0)
-                SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(focused), LPARAM(&none));
-            rows_->focusPossible = false;
-        }
+        const LRESULT focused = SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED);
+        if (focused >= 0)
+            SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(focused), LPARAM(&none));
     }
     // The list asks for the cells it draws, so only its row count has to follow.
     if (oldCount != newCount)
