@@ -22,6 +22,7 @@
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/kept_catalog.h"
+#include "app/keyword_search.h"
 #include "app/main_window.h"
 #include "app/web_server.h"
 #include "net/http.h"
@@ -142,6 +143,7 @@ void Arrived(Arrival arrival)
     }
     if (replace) {
         CatalogText = std::move(arrival.text);
+        PrepareKeywordSearch();
         if (mainWindow)
             RebuildCategoryTree(*mainWindow);
     }
