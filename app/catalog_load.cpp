@@ -22,8 +22,8 @@
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/kept_catalog.h"
+#include "app/keyword_search.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/web_server.h"
 #include "net/http.h"
 #include "text/text.h"
@@ -143,6 +143,7 @@ void Arrived(Arrival arrival)
     }
     if (replace) {
         CatalogText = std::move(arrival.text);
+        PrepareKeywordSearch();
         if (mainWindow)
             RebuildCategoryTree(*mainWindow);
     }

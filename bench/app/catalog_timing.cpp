@@ -24,12 +24,14 @@
 
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/keyword_search.h"
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
 #include "app/web_server.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "net/http.h"
 #include "pattern/batch_text_between.h"
 #include "pattern/builtin_regex.h"
@@ -447,10 +449,14 @@ public:
         struct Keyword {
             const char* label;
             std::wstring typed;
-            bool everyEntry;  // every entry piece holds it; otherwise none does
+            bool everyEntry;     // every entry piece holds it; otherwise none does
+            std::wstring other;  // the text typed before it each round
         };
-        const Keyword keywords[] = {{"课 (every entry)", L"\u8BFE", true},
-                                    {"无此教程 (none)", L"\u65E0\u6B64\u6559\u7A0B", false}};
+        const std::wstring every = L"\u8BFE", none = L"\u65E0\u6B64\u6559\u7A0B";
+        // The third as typing meets it: every entry listed after every entry (the empty box, then "课").
+        const Keyword keywords[] = {{"课 (every entry)", every, true, none},
+                                    {"无此教程 (none)", none, false, every},
+                                    {"课 after empty", every, true, L""}};
         struct Engine {
             const char* label;
             const wchar_t* progId;
@@ -458,22 +464,25 @@ public:
         const Engine engines[] = {{"VBScript.RegExp", L"VBScript.RegExp"}, {"built-in", L"Jorvane.NoSuchRegExp"}};
 
         Print("\nOne keystroke's search: SetWindowText on the search box until the list is refilled (the\n"
-              "handler runs inside the call) = key; the same and the list's repaint after it = painted;\n"
-              "the first keystroke after the catalog text changed, repaint included = first (it takes the\n"
-              "sections out of the catalog: once per catalog). On the system's VBScript.RegExp and on the\n"
-              "built-in engine that stands in where it is missing. Parts, each alone: engine = the\n"
-              "component's Execute, or the built-in engine's compile and run, over the catalog already in\n"
-              "UTF-16; extract = BatchTextBetween (now once per catalog); pieces = the matching entry\n"
-              "pieces of the sections (the straightforward way). Yardsticks: floor = one memchr pass over\n"
-              "the catalog for the keyword; list = a bare owner-data report list of the same columns, set\n"
-              "to the same row count (from the other keyword's) and repainted. ratio = painted / (floor +\n"
-              "list), best against best. The empty catalog shows what a keystroke costs with nothing to\n"
-              "search: the edit box's own handling of the new text, reading it back and the list's update.\n");
+              "handler runs inside the call) = key; the same and the list's repaint after it = painted.\n"
+              "The first keystroke after a catalog arrived (its text replaced, the index started as the\n"
+              "loader starts it, the tree rebuilt and drawn), repaint included: first = after a second of\n"
+              "the message loop (the user reaching the box), at once = straight after the tree, waiting\n"
+              "for what is left of the index; first/painted = first / painted median. On the system's\n"
+              "VBScript.RegExp and on the built-in engine that stands in where it is missing. Parts, each\n"
+              "alone: engine = the component's Execute, or the built-in engine's compile and run, over\n"
+              "the catalog already in UTF-16; extract = BatchTextBetween; index = its pieces cut (both\n"
+              "once per catalog, off the keystroke); find = the pieces that hold the keyword. Yardsticks:\n"
+              "floor = one memchr pass over the catalog for the keyword; list = a bare owner-data report\n"
+              "list of the same columns, set to the same row count (from the other keyword's) and\n"
+              "repainted. ratio = painted / (floor + list), best against best. The empty catalog shows\n"
+              "what a keystroke costs with nothing to search: the edit box's own handling of the new text,\n"
+              "reading it back and the list's update.\n");
         main_->SelectPage(app::main_controls::kPages, 2);  // the list's page, so refills are drawn
         BareList bare(list_);
-        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s | %7s %7s %6s | %6s %7s | %5s\n", "entries", "MB",
-              "keyword", "engine", "rows", "key", "median", "painted", "median", "first", "engine", "extract", "pieces",
-              "floor", "list", "ratio");
+        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s %7s %5s | %7s %7s %6s %6s | %6s %7s | %5s\n",
+              "entries", "MB", "keyword", "engine", "rows", "key", "median", "painted", "median", "first", "at once",
+              "/pnt", "engine", "extract", "index", "find", "floor", "list", "ratio");
         for (const Catalog& catalog : catalogs) {
             app::CatalogText = catalog.text;
             const std::wstring wide = jv::Widen(catalog.text);
@@ -487,22 +496,30 @@ public:
                     TextArray sections;
                     const Figures extract =
                         Time(rounds_, [&] { BatchTextBetween(app::CatalogText, ">", "<", sections); });
+                    const Figures cut = Time(rounds_, [&] { SearchIndex index(sections); });
+                    const SearchIndex index(std::move(sections));
                     std::vector<std::string_view> pieces;
-                    const Figures search = Time(rounds_, [&] { pieces = SearchEntryPieces(sections, needle); });
+                    const Figures search = Time(rounds_, [&] { pieces = index.Find(needle); });
 
-                    const wchar_t* other = keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE";
-                    // The first keystroke after the catalog text changed: the same text with spaces
-                    // after its last line (so the same rows), other than the text searched before,
-                    // makes the search take the sections out again.
-                    std::vector<double> firsts;
-                    for (int r = 0; r < rounds_; ++r) {
+                    const wchar_t* other = keyword.other.c_str();
+                    // The first keystroke after a catalog arrived: the same text with spaces after
+                    // its last line (so the same rows), other than the text searched before, put in
+                    // place as the loader puts it, then the keystroke after a pause or at once.
+                    std::vector<double> firsts, atOnce;
+                    for (int r = 0; r < 2 * rounds_; ++r) {
                         SetWindowTextW(box_, other);
                         UpdateWindow(list_);
-                        app::CatalogText = catalog.text + (r % 2 ? " " : "  ");
+                        app::CatalogText =
+                            catalog.text + std::string(std::size_t(r % 2 + 1) + std::size_t(r / 2 % 2) * 2, ' ');
+                        app::PrepareKeywordSearch();
+                        app::RebuildCategoryTree(*main_);
+                        UpdateWindow(tree_);
+                        if (r % 2 == 0)
+                            PumpUntil([] { return false; }, 1000);
                         const auto start = Clock::now();
                         SetWindowTextW(box_, keyword.typed.c_str());
                         UpdateWindow(list_);
-                        firsts.push_back(Since(start));
+                        (r % 2 ? atOnce : firsts).push_back(Since(start));
                     }
                     app::CatalogText = catalog.text;
 
@@ -526,17 +543,21 @@ public:
                     if (!pieces.empty())
                         bare.SetCells(pieces);
                     const Figures list =
-                        bare.Refill(rounds_, keyword.everyEntry ? 0 : catalog.entries, std::size_t(shown));
+                        bare.Refill(rounds_, keyword.other == every || keyword.other.empty() ? catalog.entries : 0,
+                                    std::size_t(shown));
                     const double yardstick = floor.best + list.best;
-                    Print("%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f | %7.2f %7.2f %6.2f | "
-                          "%6.3f %7.2f | %5.2f%s\n",
-                          catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
-                          keystroke.best, keystroke.median, repainted.best, repainted.median, Summarise(firsts).best,
-                          engineAlone[e].best, extract.best, search.best, floor.best, list.best,
-                          yardstick > 0 ? repainted.best / yardstick : -1.0,
-                          allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
-                              ? ""
-                              : "  (wrong row count)");
+                    const Figures first = Summarise(firsts);
+                    Print(
+                        "%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f %5.2f | %7.2f %7.2f %6.2f "
+                        "%6.2f | %6.3f %7.2f | %5.2f%s\n",
+                        catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
+                        keystroke.best, keystroke.median, repainted.best, repainted.median, first.median,
+                        Summarise(atOnce).median, repainted.median > 0 ? first.median / repainted.median : -1.0,
+                        engineAlone[e].best, extract.best, cut.best, search.best, floor.best, list.best,
+                        yardstick > 0 ? repainted.best / yardstick : -1.0,
+                        allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
+                            ? ""
+                            : "  (wrong row count)");
                 }
             }
         }
