@@ -30,18 +30,20 @@ void RebuildCategoryTree(ui::Form& mainWindow)
     // the tree has nothing to notify; one that never has children is expanded as the index says.
     const std::size_t count = shownTree.nodes.size();
     std::vector<bool> hasChildren(count);
-    for (const CategoryNode& node : shownTree.nodes)
+    for (const CategoryNode& node : shownTree.nodes) {
         if (node.parent >= 0)
             hasChildren[std::size_t(node.parent)] = true;
+    }
     std::vector<ui::TreeNodes::Node> shown(count);
     for (std::size_t i = 0; i < count; ++i) {
         const CategoryNode& node = shownTree.nodes[i];
         shown[i] = tree.Append(node.parent < 0 ? nullptr : shown[std::size_t(node.parent)], node.text, node.image,
                                std::intptr_t(i), node.expanded && hasChildren[i]);
     }
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         if (shownTree.nodes[i].expanded && !hasChildren[i])
             tree.Expand(shown[i]);
+    }
 }
 
 std::string CategoryName(std::optional<std::intptr_t> node)
