@@ -138,7 +138,8 @@ void ShowLoadState(ui::Form& mainWindow)
     mainWindow.ShowControl(kCatalogStatusStrip, loading || failed, kCategoryTree);
 }
 
-// Takes in finished load number `load`; the sink has counted it as ended already.
+// Takes in the arrival of load number `load`; the sink has counted the load as ended already, unless
+// its catalog is still being kept.
 void Arrived(int load, Arrival arrival)
 {
     // A failure leaves what is in view, selection and all: the kept copy the load read may be older
