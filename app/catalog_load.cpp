@@ -32,7 +32,6 @@
 #include "app/globals.h"
 #include "app/kept_catalog.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/web_server.h"
 #include "catalog/catalog_reader.h"
 #include "net/http.h"
