@@ -76,7 +76,7 @@ FetchPointer StartFetch()
 {
     try {
         auto fetch = std::make_shared<VersionFetch>();
-        fetch->url = WebServerUrl("/kest/Vditionh.txt");
+        fetch->url = WebServerUrl(kVersionPath);
         fetch->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (!fetch->done)
             return {};

@@ -62,6 +62,10 @@ struct CategoryTree {
 // first "]" after it), starting from an empty tree.
 CategoryTree ReadCategoryTree(std::string_view catalog);
 
+// Whether the document has a category index as the tree reads it: a "[" and a "]" after it (the
+// index may be empty). What a download or a kept copy must have to count as a catalog.
+bool HasCategoryIndex(std::string_view catalog);
+
 // ---- Tutorial list -------------------------------------------------------------------------
 
 inline constexpr std::string_view kLatestNodeName = "最新添加";

@@ -1,6 +1,7 @@
 // Catalog road timing through the real MainWindow in this process, against a loopback HTTP server:
-// the press of `PS教程` until the tree is built, beside its yardstick (the download alone plus a
-// bare tree view given the same nodes); a category fill of 1,000 rows; and one keystroke's search
+// the press of `PS教程` until the tree is built (the first press, a changed catalog, an unchanged one
+// answered 304 and the same body again), beside its yardsticks (the download alone plus a bare tree
+// view given the same nodes; the 304's request alone); a category fill of 1,000 rows; and one keystroke's search
 // until the list is repainted, with the system's VBScript.RegExp and with the built-in engine that
 // stands in where it is missing, beside its yardsticks: a plain scan of the catalog for the keyword
 // (the floor) and a bare owner-data report list of the same columns set to the same row count and
@@ -24,6 +25,7 @@
 
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/kept_catalog.h"
 #include "app/keyword_search.h"
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
@@ -323,6 +325,9 @@ public:
         CoInitialize(nullptr);
         ui::Initialize();
         app::webServerHost = server_.Host();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        app::keptCatalogFolder = std::wstring(temp) + L"jorvane-catalog-timing\\";
         main_ = app::LoadMainWindow();
         if (!main_)
             return;
@@ -332,6 +337,8 @@ public:
     }
     ~Harness()
     {
+        DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
+        RemoveDirectoryW(app::keptCatalogFolder.c_str());
         testsupport::DestroyOpenForms(0);
         ui::Shutdown();
         CoUninitialize();
@@ -341,69 +348,100 @@ public:
 
     bool Ready() const { return main_ && tree_ && list_ && box_; }
 
-    // One press of the tutorials button, until the tree shows the served catalog; -1 when it never
-    // does. The replacement of CatalogText and the rebuild are one unit on this thread, so the new
-    // text being in place means the tree is complete.
-    double PressUntilTreeBuilt(const Catalog& catalog, int nodes)
+    // One press of the tutorials button until its load has ended (the server has answered and the
+    // line at the foot of the tree no longer says a catalog loads) with `expected` in view and the
+    // tree holding `nodes` nodes; -1 when it never does. Replacing CatalogText and rebuilding the tree
+    // are one unit on this thread, so the load's end means the tree is complete.
+    double Press(const std::string& expected, int nodes)
     {
-        app::CatalogText.clear();
         HWND button = main_->Find("PS教程");
+        HWND strip = main_->Find(app::main_controls::kCatalogStatusStrip);
+        const int answered = server_.AnswersSent(app::kCatalogPath);
         const auto start = Clock::now();
         PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-        if (!PumpUntil([&] { return app::CatalogText.size() == catalog.text.size(); }, 120000))
+        if (!PumpUntil([&] { return server_.AnswersSent(app::kCatalogPath) > answered && !IsWindowVisible(strip); },
+                       120000))
             return -1;
         const double elapsed = Since(start);
-        return TreeCount(tree_) == nodes ? elapsed : -1;
+        return app::CatalogText == expected && TreeCount(tree_) == nodes ? elapsed : -1;
     }
 
-    void Serve(const Catalog& catalog) { server_.Set("/kest/config.html", {.body = catalog.text}); }
+    void Serve(const std::string& text, const std::string& etag = {})
+    {
+        server_.Set(std::string(app::kCatalogPath), {.body = text, .etag = etag});
+    }
+
+    // Empties the view and forgets the kept copy, as on a first start.
+    void Forget()
+    {
+        app::CatalogText.clear();
+        SendMessageW(tree_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+        DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
+    }
 
     void TreeTable(const std::vector<Catalog>& catalogs)
     {
-        Print("\nPress of PS教程 until the tree is built (download on the worker, text replaced and tree\n"
-              "rebuilt on the UI thread); for comparison the download alone, the rebuild alone (with\n"
-              "the tree's repaint) and the same rebuild with the tree's drawing off (WM_SETREDRAW).\n");
-        Print("Yardstick: the download alone plus a bare tree view given the same nodes (texts and\n"
-              "levels) and painted; ratio = press->tree / yardstick, best against best.\n");
-        Print("%8s %6s %7s %6s | %16s | %16s | %16s | %16s | %16s | %9s | %5s\n", "entries", "cats", "MB", "nodes",
-              "press->tree", "HttpGet alone", "rebuild alone", "redraw off", "bare tree", "yardstick", "ratio");
-        Print("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %9s | %5s\n", "", "", "", "", "best",
-              "median", "best", "median", "best", "median", "best", "median", "best", "median", "best", "");
+        Print("\nPress of PS教程 until the tree is built (download on the worker, the copy kept, text\n"
+              "replaced and tree rebuilt on the UI thread): first = into an empty view with nothing kept;\n"
+              "changed = over the catalog in view, another catalog of the same nodes coming whole;\n"
+              "unchanged = the same catalog again, answered 304 for the kept copy; same body = the same\n"
+              "bytes again under a new ETag (200). For comparison the download alone, the 304's request\n"
+              "alone and the rebuild alone (with the tree's repaint).\n");
+        Print("Yardstick: the download alone plus a bare tree view given the same nodes (texts, levels,\n"
+              "images, expanded groups) and painted; ratio = press->tree / yardstick, best against\n"
+              "best. An unchanged press is set against its request alone: + = what the press adds.\n");
+        Print("%8s %6s %6s | %15s | %15s | %15s | %15s | %15s | %15s | %15s | %15s | %6s %6s | %5s %5s %5s\n",
+              "entries", "MB", "nodes", "first", "changed", "unchanged 304", "same body", "download", "304 request",
+              "rebuild alone", "bare tree", "ratio", "", "+304", "+same", "");
+        Print("%8s %6s %6s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %6s "
+              "%6s | %5s %5s\n",
+              "", "", "", "best", "median", "best", "median", "best", "median", "best", "median", "best", "median",
+              "best", "median", "best", "median", "best", "median", "first", "chang.", "ms", "ms");
         for (const Catalog& catalog : catalogs) {
-            Serve(catalog);
+            // The changed catalog: the same nodes, a few bytes more at its end.
+            const std::string changed = catalog.text + "<!-- 2 -->";
             app::CatalogText = catalog.text;
             app::RebuildCategoryTree(*main_);
             const int nodes = TreeCount(tree_);
-            std::vector<double> presses;
-            for (int r = 0; r < rounds_; ++r)
-                presses.push_back(PressUntilTreeBuilt(catalog, nodes));
-            const bool allBuilt = std::find(presses.begin(), presses.end(), -1.0) == presses.end();
-            const Figures press = allBuilt ? Summarise(presses) : Figures{-1, -1};
+            std::vector<double> first, change, unchanged, same;
+            int version = 0;
+            for (int r = 0; r < rounds_; ++r) {
+                Forget();
+                Serve(catalog.text, "\"v" + std::to_string(++version) + "\"");
+                first.push_back(Press(catalog.text, nodes));
+                Serve(changed, "\"v" + std::to_string(++version) + "\"");
+                change.push_back(Press(changed, nodes));
+                unchanged.push_back(Press(changed, nodes));
+                Serve(changed, "\"v" + std::to_string(++version) + "\"");
+                same.push_back(Press(changed, nodes));
+            }
+            const auto summary = [](const std::vector<double>& presses) {
+                return std::find(presses.begin(), presses.end(), -1.0) == presses.end() ? Summarise(presses)
+                                                                                        : Figures{-1, -1};
+            };
+            const Figures firstPress = summary(first), changedPress = summary(change),
+                          unchangedPress = summary(unchanged), samePress = summary(same);
             std::size_t received = 0;
-            const std::string url = app::WebServerUrl("/kest/config.html");
-            const Figures download = Time(rounds_, [&] { received = HttpGet(url).size(); });
+            const std::string url = app::WebServerUrl(app::kCatalogPath);
+            const Figures download = Time(rounds_, [&] { received = HttpFetch(url).body.size(); });
+            const Figures request = Time(rounds_, [&] {
+                HttpFetch(url, {"\"v" + std::to_string(version) + "\"", {}});
+            });
             const Figures rebuild = Time(rounds_, [&] {
                 app::RebuildCategoryTree(*main_);
                 UpdateWindow(tree_);
             });
-            // The same rebuild with the tree's drawing switched off meanwhile, to show what the
-            // tree control's own per-insert upkeep costs.
-            const Figures quiet = Time(rounds_, [&] {
-                SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
-                app::RebuildCategoryTree(*main_);
-                SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
-                InvalidateRect(tree_, nullptr, TRUE);
-                UpdateWindow(tree_);
-            });
             const Figures bare = BareTree(tree_).Build(rounds_, TreeLevels(tree_));
             const double yardstick = download.best + bare.best;
-            Print("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %9.2f | "
-                  "%5.2f%s\n",
-                  catalog.entries, catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best, press.median,
-                  download.best, download.median, rebuild.best, rebuild.median, quiet.best, quiet.median, bare.best,
-                  bare.median, yardstick, yardstick > 0 ? press.best / yardstick : -1.0,
-                  received == catalog.text.size() ? "" : "  (download incomplete)");
+            Print("%8d %6.2f %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f "
+                  "| %7.2f %7.2f | %7.2f %7.2f | %6.2f %6.2f | %5.1f %5.1f%s\n",
+                  catalog.entries, catalog.text.size() / 1048576.0, nodes, firstPress.best, firstPress.median,
+                  changedPress.best, changedPress.median, unchangedPress.best, unchangedPress.median, samePress.best,
+                  samePress.median, download.best, download.median, request.best, request.median, rebuild.best,
+                  rebuild.median, bare.best, bare.median, yardstick > 0 ? firstPress.best / yardstick : -1.0,
+                  yardstick > 0 ? changedPress.best / yardstick : -1.0, unchangedPress.best - request.best,
+                  samePress.best - download.best, received == changed.size() ? "" : "  (download incomplete)");
         }
     }
 

@@ -102,6 +102,28 @@ TEST(ReadCategoryTree, FollowsTheIndex)
     }
 }
 
+// A catalog is a document with an index as the tree reads it: a "[" and then a "]", neither of them
+// the second byte of a two-byte character.
+TEST(HasCategoryIndex, FindsTheMarkersAsTheTreeDoes)
+{
+    const struct {
+        std::string catalog;
+        bool index;
+    } cases[] = {
+        {"[*A*|b|*]", true},
+        {"<html>[]</html>", true},
+        {"", false},
+        {"<html>维护中</html>", false},
+        {"]x[", false},
+        {"[a", false},
+        {"\x81[a]", false},  // "[" as a second byte: the first "[" the reader sees is none
+        {"\x81[x[y\x81]z]", true},
+        {"[a\x81]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasCategoryIndex(c.catalog), c.index) << c.catalog;
+}
+
 TutorialRow Row(int number, std::string name, std::string_view source, std::string code)
 {
     return {std::to_string(number), std::move(name), std::string(source), std::move(code)};
