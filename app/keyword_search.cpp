@@ -197,6 +197,8 @@ void PrepareKeywordSearch()
         HANDLE thread = CreateThread(nullptr, 0, &MakeIndex, parameter.get(), 0, nullptr);
         if (!thread)
             return;  // the first keystroke makes it
+        // The tree the user waits for is built meanwhile; the index is for a later keystroke.
+        SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
         parameter.release();
         CloseHandle(thread);  // the index is waited for, not the thread
         pending = std::move(search);

@@ -1,16 +1,33 @@
 #include "ui/control.h"
 
+#include <atomic>
+
 #include "ui/dpi.h"
 #include "ui/form.h"
 
 namespace ui {
 
 namespace {
+
 constexpr wchar_t kControlProp[] = L"JvControl";
-}
+
+// The window last looked up on this thread and its control. Every control made or gone counts one
+// more change, which makes every thread's entry stale. Reflected notifications come in runs from one
+// window (a list's rows drawn, a tree's nodes deleted), and under Wine each property read is a round
+// trip to the server.
+std::atomic<unsigned> controlChanges{0};
+struct LastLookUp {
+    HWND window = nullptr;
+    Control* control = nullptr;
+    unsigned changes = 0;
+};
+thread_local LastLookUp lastLookUp;
+
+}  // namespace
 
 Control::~Control()
 {
+    controlChanges.fetch_add(1, std::memory_order_acq_rel);
     if (window_ && GetPropW(window_, kControlProp) == this) {
         RemovePropW(window_, kControlProp);
         DestroyWindow(window_);
@@ -49,11 +66,17 @@ void Control::Attach(HWND window)
 {
     window_ = window;
     SetPropW(window, kControlProp, reinterpret_cast<HANDLE>(this));
+    controlChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Control* ControlFromWindow(HWND window)
 {
-    return window ? reinterpret_cast<Control*>(GetPropW(window, kControlProp)) : nullptr;
+    if (!window)
+        return nullptr;
+    const unsigned changes = controlChanges.load(std::memory_order_acquire);
+    if (lastLookUp.window != window || lastLookUp.changes != changes)
+        lastLookUp = {window, reinterpret_cast<Control*>(GetPropW(window, kControlProp)), changes};
+    return lastLookUp.control;
 }
 
 bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
