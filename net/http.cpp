@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "text/ascii.h"
+#include "win/guard.h"
 #include "win/system_library.h"
 
 namespace {
@@ -264,15 +265,14 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
 
 HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions) noexcept
 {
-    try {
-        return Fetch(url, conditions);
-    } catch (...) {
-        // Out of memory on the way (the only exception the fetch lets through): said as such, not
-        // as a server that could not be reached.
-        HttpResult result;
-        result.outcome = HttpOutcome::OutOfMemory;
-        return result;
-    }
+    // Out of memory on the way (the only exception the fetch lets through): said as such, not as a
+    // server that could not be reached.
+    return jv::NoThrow([&] { return Fetch(url, conditions); },
+                       [] {
+                           HttpResult result;
+                           result.outcome = HttpOutcome::OutOfMemory;
+                           return result;
+                       });
 }
 
 std::string HttpGet(std::string_view url) noexcept
