@@ -121,7 +121,7 @@ void SetTimeouts(HINTERNET request)
 // A failed call: a timeout when WinINet says so, or when the call waited at least as long as the
 // shortest timeout (Wine reports a receive timeout as a lost connection); a refusal or a reset
 // comes at once.
-HttpOutcome FailureOf(DWORD error, ULONGLONG startedMs)
+HttpOutcome FailedCallOutcome(DWORD error, ULONGLONG startedMs)
 {
     const bool waited = GetTickCount64() - startedMs + 1000 >= kConnectTimeoutMs;
     return error == ERROR_INTERNET_TIMEOUT || waited ? HttpOutcome::TimedOut : HttpOutcome::NoConnection;
@@ -214,7 +214,7 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
     const ULONGLONG sentMs = GetTickCount64();
     if (!api->HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
                                nullptr, 0)) {
-        result.outcome = FailureOf(GetLastError(), sentMs);
+        result.outcome = FailedCallOutcome(GetLastError(), sentMs);
         return result;
     }
     result.status = StatusOf(request.get());
@@ -243,7 +243,7 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
         if (!api->InternetReadFile(request.get(), buffer, sizeof buffer, &got)) {
             // A body that cannot be decoded is as broken as one cut short, however long it took.
             const DWORD error = GetLastError();
-            const bool timedOut = error != kDecodingFailed && FailureOf(error, readMs) == HttpOutcome::TimedOut;
+            const bool timedOut = error != kDecodingFailed && FailedCallOutcome(error, readMs) == HttpOutcome::TimedOut;
             result.outcome = timedOut ? HttpOutcome::TimedOut : HttpOutcome::Cut;
             break;
         }
