@@ -23,7 +23,6 @@
 #include "app/globals.h"
 #include "app/kept_catalog.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/web_server.h"
 #include "net/http.h"
 #include "text/text.h"

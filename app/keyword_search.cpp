@@ -7,6 +7,8 @@
 // whose rows the list makes when it draws them. Keystrokes already waiting for the box when its
 // text changes are left to run the search themselves: a burst typed while a search ran costs one
 // search, for the text the box ends with.
+#include "app/keyword_search.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -17,7 +19,6 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/tutorial_list.h"
 #include "catalog/catalog_reader.h"
 #include "pattern/batch_text_between.h"

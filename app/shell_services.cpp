@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/startup.h"
 #include "text/code_page.h"
 #include "ui/form.h"
+#include "ui/runtime.h"
 #include "win/system_library.h"
 
 namespace app {
@@ -14,6 +14,12 @@ namespace app {
 OpenUrlFunction openUrlImpl = &SystemOpenUrl;
 MessageBoxFunction messageBoxImpl = &SystemMessageBox;
 ShellOpenFunction shellOpenImpl = &SystemShellOpen;
+EndProgramFunction endProgramImpl = &ui::EndProgram;
+
+void EndProgram(int exitCode)
+{
+    endProgramImpl(exitCode);
+}
 
 void OpenUrl(const std::string& url)
 {

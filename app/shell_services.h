@@ -1,5 +1,5 @@
 // What the windows ask of the system shell and the user: opening a URL with the shell's open
-// action and showing a task-modal message box. Tests replace the function pointers for a scope
+// action, showing a task-modal message box and ending the program. Tests replace the function pointers for a scope
 // (jv::Replace) to watch these calls; the program never changes them.
 #pragma once
 
@@ -19,6 +19,10 @@ extern OpenUrlFunction openUrlImpl;
 extern MessageBoxFunction messageBoxImpl;
 extern EndProgramFunction endProgramImpl;
 extern ShellOpenFunction shellOpenImpl;
+
+// Ends the program at once: exit routines, UI layer release, process exit with the code.
+// It asks nothing, raises no close event and waits for no worker thread.
+void EndProgram(int exitCode);
 
 // Opens the URL in the default browser. Where the shell cannot (no browser registered, a link
 // too long for it), a window says so in Chinese and shows the address, selectable for copying.

@@ -3,9 +3,8 @@
 #include "app/catalog_load.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
+#include "app/keyword_search.h"
 #include "app/player_slot.h"
-#include "app/shell_services.h"
 #include "app/single_instance.h"
 #include "app/version_check.h"
 #include "ui/form.h"
@@ -17,8 +16,6 @@ namespace app {
 namespace {
 int exitCleanupRuns = 0;
 }
-
-EndProgramFunction endProgramImpl = &ui::EndProgram;
 
 int RunProgram()
 {
@@ -43,11 +40,6 @@ int ProgramEntry()
     ui::RunExitRoutines();
     ui::Shutdown();
     return code;
-}
-
-void EndProgram(int exitCode)
-{
-    endProgramImpl(exitCode);
 }
 
 void ExitCleanup()

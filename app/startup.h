@@ -9,10 +9,6 @@ int RunProgram();
 // RunProgram, then the normal end: the UI layer runs the exit routines. Returns 0.
 int ProgramEntry();
 
-// Ends the program at once: exit routines, UI layer release, process exit with the code.
-// It asks nothing, raises no close event and waits for no worker thread.
-void EndProgram(int exitCode);
-
 // The program's one exit routine: stops catalog loads still under way and a version check
 // waiting behind the window, releases CurrentCategory, CatalogText and the search's copy of it,
 // then the player.

@@ -10,7 +10,6 @@
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/player_window.h"
 #include "app/shell_services.h"
 #include "catalog/catalog_reader.h"

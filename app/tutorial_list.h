@@ -6,11 +6,18 @@
 #include <vector>
 
 namespace ui {
+class Form;
 class ReportRows;
 class RowSource;
+struct EventArgs;
 }  // namespace ui
 
 namespace app {
+
+// The tree's selection changed: the list shows the selected category's entries.
+void CategorySelectionChanged(ui::Form& mainWindow, const ui::EventArgs& args);
+// A row was activated (double-click or Enter): asks, then plays its tutorial.
+void TutorialRowActivated(ui::Form& mainWindow);
 
 // Appends the four-column row for one entry piece with the given number, copying its cells
 // straight from the piece: the one way rows reach the list, from the tree and from the search.

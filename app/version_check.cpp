@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/player_window.h"
 #include "app/shell_services.h"
 #include "app/site.h"

@@ -2,6 +2,10 @@
 // start of the process, and MainWindow's creation handler waits for it only a short while.
 #pragma once
 
+namespace ui {
+class Form;
+}
+
 namespace app {
 
 // How long the creation handler waits for the version document, in milliseconds: the build's
@@ -12,6 +16,9 @@ extern int versionCheckBudgetMs;
 // not been taken by a creation handler yet. The next RunVersionCheck takes it; one that finds
 // none starts its own.
 void StartVersionFetch();
+
+// First step of MainWindow's creation handler, before the themed look and page 1.
+void RunVersionCheck(ui::Form& mainWindow);
 
 // Stops a check still waiting behind the window: its answer, whenever it comes, is dropped.
 void StopLateVersionCheck();

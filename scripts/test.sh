@@ -14,13 +14,40 @@ timing=$root/build/timing
 rm -rf "$timing"
 mkdir -p "$timing"
 
-# timed LABEL COMMAND...: runs the command and notes its seconds under the label.
-timed() {
-  local label=$1 start=$SECONDS
-  shift
-  "$@"
-  echo "$label $((SECONDS - start))" >>"$timing/phases"
+# cpu_now: sets cpu to the processor seconds (user and system) of this shell's children that have
+# ended, and the children they waited for. A subshell starts from nothing.
+cpu_now() {
+  local user system t
+  times >"$timing/times.$BASHPID"
+  { read -r _ _; read -r user system; } <"$timing/times.$BASHPID"
+  cpu=0
+  for t in "$user" "$system"; do
+    [[ $t =~ ^([0-9]+)m([0-9]+) ]] && cpu=$((cpu + 10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+  done
 }
+
+# phase LABEL START: notes under the label the seconds since START and the processor seconds so far.
+phase() {
+  cpu_now
+  echo "$1 $((SECONDS - $2)) $cpu" >>"$timing/phases"
+}
+
+# timed LABEL COMMAND...: runs the command and notes its seconds and processor seconds under the
+# label.
+timed() {
+  (label=$1 start=$SECONDS
+   shift
+   rc=0
+   "$@" || rc=$?
+   phase "$label" "$start"
+   exit $rc)
+}
+
+# busy: the machine's processor seconds so far, every core (/proc/stat, in clock ticks).
+busy() {
+  awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { printf "%d\n", ($2 + $3 + $4 + $7 + $8 + $9) / hz }' /proc/stat
+}
+busy_begin=$(busy)
 
 streams=()
 own_handler=0
@@ -39,13 +66,16 @@ trap finish EXIT
 timed setup-native scripts/setup.sh --native
 (start=$SECONDS
  scripts/setup.sh >"$timing/setup.log" 2>&1 || { touch "$timing/setup-failed"; exit 1; }
- echo "setup-rest $((SECONDS - start))" >>"$timing/phases"
+ phase setup-rest "$start"
  timed win32-configure cmake --preset win32 >"$timing/win32-configure.log" 2>&1 ||
    { touch "$timing/setup-failed"; exit 1; }
  touch "$timing/setup-ok"
  start=$SECONDS
+ cpu_now
+ cpu_before=$cpu
  ctest --preset win32 -R '^release\.reproducible$' >build/win32/ctest-release.log 2>&1 || true
- echo "release-check $((SECONDS - start))" >>"$timing/phases"
+ cpu_now
+ echo "release-check $((SECONDS - start)) $((cpu - cpu_before))" >>"$timing/phases"
  touch "$timing/release-check-done") &
 streams+=("$!")
 
@@ -72,7 +102,7 @@ test_stream() {
   ctest --preset "$b" -j "$(nproc)" "$@" >"build/$b/ctest.log" 2>&1
   rc=$?
   set -e
-  echo "$b-tests $((SECONDS - start))" >>"$timing/phases"
+  phase "$b-tests" "$start"
   return $rc
 }
 
@@ -152,13 +182,14 @@ done
 
 # Where the time went: each phase (the streams overlap), then the ten slowest tests.
 echo "== time"
-awk '{ printf "  %-22s %5d s\n", $1, $2 }' "$timing/phases"
+echo "  phase                   wall    processor"
+awk '{ printf "  %-22s %5d s  %5d s\n", $1, $2, $3 }' "$timing/phases"
 echo "  slowest tests:"
 for b in "${builds[@]}"; do
   for log in "build/$b"/ctest*.log; do
     sed -n "s/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec\$/\2 $b \1/p" "$log" 2>/dev/null || true
   done
 done | sort -rn | head -10 | awk '{ printf "  %7.1f s  %-8s %s\n", $1, $2, $3 }'
-echo "  whole run: $((SECONDS - begin)) s"
+echo "  whole run: $((SECONDS - begin)) s; processors busy $(($(busy) - busy_begin)) s of $((SECONDS - begin)) s x $(nproc)"
 echo "total: $passed passed, $failed failed"
 exit $status

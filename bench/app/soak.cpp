@@ -24,7 +24,7 @@
 #include "app/about_window.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
+#include "app/tutorial_list.h"
 #include "app/player_slot.h"
 #include "app/player_window.h"
 #include "app/web_server.h"

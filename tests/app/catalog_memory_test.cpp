@@ -15,7 +15,6 @@
 #include "app/globals.h"
 #include "app/kept_catalog.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
 #include "app/site.h"
 #include "app/web_server.h"
 #include "tests/app/app_test_support.h"

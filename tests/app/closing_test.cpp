@@ -11,7 +11,7 @@
 #include "app/about_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
+#include "app/tutorial_list.h"
 #include "app/player_window.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/forms_test.h"

@@ -14,7 +14,7 @@
 #include "app/catalog_load.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
+#include "app/keyword_search.h"
 #include "app/site.h"
 #include "app/web_server.h"
 #include "catalog/catalog_reader.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/main_window_handlers.h"
+#include "app/tutorial_list.h"
 #include "app/player_window.h"
 #include "app/shell_services.h"
 #include "app/site.h"
