@@ -4,15 +4,24 @@
 // CatalogText therefore need no lock, and once ExitCleanup has stopped the loads nothing a worker
 // does reaches the catalog, whatever dispatches messages afterwards.
 //
-// Every catalog that loads is kept (kept_catalog.h), and its validators go with the next request.
+// Every catalog that loads is kept (kept_catalog.h), once it has been handed over: the line says
+// the load goes on until it is. The validators of the catalog in view go with the next request (the
+// kept copy's while nothing is in view).
 // A load that fails (no connection, a timeout, a status other than 200, a cut or empty body, a
 // body without a category index, no memory) leaves CatalogText and the tree as they are: the line
 // at the foot of the tree says why, beside the retry button. Only when nothing is in view does the
 // kept catalog come into it, the line saying when it was kept; a catalog in view, kept or not, is
 // never replaced by an older one. While any load is under way the line says so; among the loads
 // that succeed, the last to finish wins.
+//
+// A catalog that has not changed (a 304 for the kept copy, or a body the same byte for byte as the
+// catalog in view) changes nothing: the tree, its selection, the list and the search stay as they
+// are. A 304 brings the kept copy into view only over an empty view or over another catalog that
+// an earlier press brought: a press answered 304 after a later press's catalog came into view
+// (its answer held up on the way) says nothing about that newer catalog.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -22,8 +31,10 @@
 #include "app/category_tree.h"
 #include "app/globals.h"
 #include "app/kept_catalog.h"
+#include "app/keyword_search.h"
 #include "app/main_window.h"
 #include "app/web_server.h"
+#include "catalog/catalog_reader.h"
 #include "net/http.h"
 #include "text/text.h"
 #include "ui/form.h"
@@ -34,14 +45,19 @@ namespace app {
 
 namespace {
 
-// lParam: the new text, owned by the receiver. A message of its own, so what is still queued at
-// shutdown can be told from anything else.
+// wParam: the number of the load; lParam: its Arrival, owned by the receiver. A message of its own,
+// so what is still queued at shutdown can be told from anything else.
 const UINT kCatalogArrived = RegisterWindowMessageW(L"JorvaneCatalogArrived");
+// wParam: the number of a load whose Arrival said its catalog was still being kept; it has been.
+const UINT kCatalogKept = RegisterWindowMessageW(L"JorvaneCatalogKept");
 constexpr wchar_t kSinkClass[] = L"JorvaneCatalogSink";
 
 struct LoadRequest {
     HWND sink;
     std::string url;
+    int load;  // loads are numbered as they start, from 1
+    // The validators of the catalog in view; none: the kept copy's go instead.
+    HttpConditions inView;
 };
 
 // What a worker hands to the UI thread: the text of a catalog, or why there is none and the
@@ -51,24 +67,37 @@ struct Arrival {
     std::string failure;  // the line to show; empty for a catalog
     // With the kept catalog: the line to show when it comes into view.
     std::unique_ptr<std::string> keptLine;
+    HttpConditions validators;  // of the text
+    // A 304: the catalog the request named is the server's. Its text is the kept copy, or nothing
+    // when the request named the catalog then in view.
+    bool unchanged = false;
+    bool keeping = false;  // the worker still keeps the catalog; kCatalogKept ends the load
 };
 
 // Loads started and not arrived yet; the failure the last arrival left (empty: none).
 int loadsUnderWay = 0;
 std::string lastFailure;
-
-bool HasCategoryIndex(const std::string& text)
-{
-    const size_t open = text.find('[');
-    return open != std::string::npos && text.find(']', open) != std::string::npos;
-}
+// The number the last load started was given, and the number of the load whose catalog is in view
+// (0: none, or one no load brought).
+int loadsStarted = 0;
+int loadInView = 0;
+// The validators of the catalog in view, and its size then (a text put in place by other means
+// than a load is not the one they describe).
+HttpConditions validatorsInView;
+std::size_t sizeInView = 0;
 
 constexpr char kNoConnection[] = "无法连接服务器";
 constexpr char kTimedOut[] = "连接服务器超时";
 constexpr char kOutOfMemory[] = "内存不足";
 
+// A fetch that never reached the server.
+bool Unreachable(HttpOutcome outcome)
+{
+    return outcome == HttpOutcome::BadUrl || outcome == HttpOutcome::NoConnection || outcome == HttpOutcome::TimedOut;
+}
+
 // Why a fetch gave no catalog; empty when it gave one.
-std::string FailureOf(const HttpResult& result, const std::string& text)
+std::string WhyNoCatalog(const HttpResult& result, const std::string& text)
 {
     switch (result.outcome) {
     case HttpOutcome::BadUrl:
@@ -94,79 +123,93 @@ std::string FailureOf(const HttpResult& result, const std::string& text)
     return {};
 }
 
-// Shows the loading line, the failure with the retry button, or neither.
+// Shows the loading line, the failure with the retry button, or neither: the strip over the tree's
+// foot, on the tutorial page only. Focus in what hides goes to the tree rather than nowhere.
 void ShowLoadState(ui::Form& mainWindow)
 {
     using namespace main_controls;
     const bool loading = loadsUnderWay > 0;
     const bool failed = !loading && !lastFailure.empty();
-    HWND retry = mainWindow.Find(kRetryButton);
     if (loading)
         mainWindow.SetText(kCatalogStatus, kCatalogLoadingText);
     else if (failed)
         mainWindow.SetText(kCatalogStatus, lastFailure);
-    const bool onPage = mainWindow.CurrentPage(kPages) == 2;
-    HWND tree = mainWindow.Find(kCategoryTree);
-    const auto show = [tree](HWND control, bool shown) {
-        if (control && ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != shown) {
-            // Focus on a control about to hide goes to the tree rather than nowhere.
-            HWND focus = GetFocus();
-            if (!shown && tree && focus && (focus == control || IsChild(control, focus)))
-                SetFocus(tree);
-            ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
-            NotifyWinEvent(shown ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, control, OBJID_WINDOW, CHILDID_SELF);
-        }
-    };
-    HWND strip = mainWindow.Find(kCatalogStatusStrip);
-    show(retry, failed);
-    show(strip, onPage && (loading || failed));
-    // Over the tree's foot, which it covers.
-    if (strip && IsWindowVisible(strip))
-        SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    mainWindow.ShowControl(kRetryButton, failed, kCategoryTree);
+    mainWindow.ShowControl(kCatalogStatusStrip, loading || failed, kCategoryTree);
 }
 
-// Takes in a finished load; the sink has counted it as ended already.
-void Arrived(Arrival arrival)
+// Takes in the arrival of load number `load`; the sink has counted the load as ended already, unless
+// its catalog is still being kept.
+void Arrived(int load, Arrival arrival)
 {
-    ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);
     // A failure leaves what is in view, selection and all: the kept copy the load read may be older
     // than a catalog another load brought meanwhile, kept or not. Only an empty view takes it.
-    bool replace = true;
-    if (arrival.failure.empty()) {
+    bool replace = false;
+    if (arrival.unchanged) {
+        // Without a text the catalog in view at the press is current, and whatever is in view stays.
         lastFailure.clear();
+        replace = !arrival.text.empty() && (CatalogText.empty() || load > loadInView);
+    } else if (arrival.failure.empty()) {
+        lastFailure.clear();
+        replace = true;
     } else if (arrival.keptLine && CatalogText.empty()) {
         lastFailure = std::move(*arrival.keptLine);
+        replace = true;
     } else {
         lastFailure = std::move(arrival.failure);
-        replace = false;
     }
+    ui::Form* mainWindow = ui::FindOpenForm(kMainWindow);
     if (replace) {
-        CatalogText = std::move(arrival.text);
-        if (mainWindow)
-            RebuildCategoryTree(*mainWindow);
+        // The same catalog again keeps the tree, its selection, the list and the search.
+        if (arrival.text != CatalogText) {
+            CatalogText = std::move(arrival.text);
+            PrepareKeywordSearch();
+            loadInView = load;
+            if (mainWindow)
+                RebuildCategoryTree(*mainWindow);
+        } else {
+            loadInView = std::max(loadInView, load);
+        }
+        validatorsInView = std::move(arrival.validators);
+        sizeInView = CatalogText.size();
     }
     if (mainWindow)
         ShowLoadState(*mainWindow);
 }
 
+void LoadEnded()
+{
+    if (loadsUnderWay > 0)
+        --loadsUnderWay;
+}
+
 LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kCatalogKept) {
+        LoadEnded();
+        return jv::Guarded([] {
+            if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
+                ShowLoadState(*mainWindow);
+            return LRESULT{0};
+        });
+    }
     if (message != kCatalogArrived)
         return DefWindowProcW(window, message, wParam, lParam);
     // Null: the worker had no memory even to say so.
     std::unique_ptr<Arrival> arrival(reinterpret_cast<Arrival*>(lParam));
-    // Whatever follows, this load has ended: the line must not go on saying it loads.
-    if (loadsUnderWay > 0)
-        --loadsUnderWay;
+    // Whatever follows, this load has ended unless its catalog is still being kept: the line must
+    // not go on saying it loads.
+    if (!arrival || !arrival->keeping)
+        LoadEnded();
     return jv::Guarded([&] {
         try {
             if (!arrival)
                 throw std::bad_alloc();
-            Arrived(std::move(*arrival));
+            Arrived(int(wParam), std::move(*arrival));
         } catch (...) {
             // No memory to show this document: the load fails, and what is shown stays.
             try {
-                Arrived({{}, std::string(kCatalogFailedText) + kOutOfMemory});
+                Arrived(int(wParam), {{}, std::string(kCatalogFailedText) + kOutOfMemory});
             } catch (...) {
                 if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
                     ShowLoadState(*mainWindow);
@@ -191,48 +234,74 @@ DWORD WINAPI LoadCatalog(void* parameter)
 {
     std::unique_ptr<LoadRequest> request(static_cast<LoadRequest*>(parameter));
     std::unique_ptr<Arrival> arrival;
+    // The catalog to keep once it has been handed over, and its validators.
+    std::unique_ptr<char[]> keep;
+    std::size_t keepSize = 0;
+    HttpConditions keepValidators;
     try {
         // HttpFetch caps the body; the text is the body itself, cut at its first zero byte.
-        // The kept copy's validators go with the request: an unchanged catalog comes back as a 304
-        // without a body, and the kept copy is the document.
+        // Validators go with the request: an unchanged catalog comes back as a 304 without a body.
+        // Those of the catalog in view, which then stays; with nothing known in view, the kept
+        // copy's, which is then the document.
+        const bool viewKnown = !request->inView.etag.empty() || !request->inView.lastModified.empty();
         KeptCatalog kept;
-        const bool haveKept = ReadKeptCatalog(request->url, kept);
-        HttpConditions conditions;
+        const bool haveKept = !viewKnown && ReadKeptCatalog(request->url, kept);
+        HttpConditions conditions = request->inView;
         if (haveKept)
             conditions = {kept.etag, kept.lastModified};
         HttpResult result = HttpFetch(request->url, conditions);
         arrival = std::make_unique<Arrival>();
-        if (haveKept && result.outcome == HttpOutcome::Answered && result.status == 304) {
+        if ((viewKnown || haveKept) && result.outcome == HttpOutcome::Answered && result.status == 304) {
+            arrival->unchanged = true;
             arrival->text = std::move(kept.text);
+            arrival->validators = std::move(conditions);
         } else {
             arrival->text = BytesToText(std::move(result.body));
-            const std::string why = FailureOf(result, arrival->text);
+            const std::string why = WhyNoCatalog(result, arrival->text);
             if (why.empty()) {
-                KeepCatalog(request->url, arrival->text, result.etag, result.lastModified);
+                arrival->validators = {result.etag, result.lastModified};
+                // Kept after the tree shows it, from a copy; without memory for one, before.
+                keepSize = arrival->text.size();
+                keep.reset(new (std::nothrow) char[keepSize + 1]);
+                if (keep) {
+                    arrival->text.copy(keep.get(), keepSize);
+                    keepValidators = arrival->validators;
+                    arrival->keeping = true;
+                } else {
+                    KeepCatalog(request->url, arrival->text, result.etag, result.lastModified);
+                }
             } else {
                 arrival->text = std::string();  // its memory too
                 arrival->failure = kCatalogFailedText + why;
                 // The kept copy as it is now, for the UI thread to show if nothing is in view.
                 kept = {};
                 if (ReadKeptCatalog(request->url, kept)) {
-                    const bool unreachable = why == kNoConnection || why == kTimedOut;
-                    arrival->keptLine =
-                        std::make_unique<std::string>((unreachable ? std::string(kNoConnection) : arrival->failure) +
-                                                      "，显示的是 " + kept.saved + " 保存的目录");
+                    arrival->keptLine = std::make_unique<std::string>(
+                        (Unreachable(result.outcome) ? std::string(kNoConnection) : arrival->failure) + "，显示的是 " +
+                        kept.saved + " 保存的目录");
                     arrival->text = std::move(kept.text);
+                    arrival->validators = {std::move(kept.etag), std::move(kept.lastModified)};
                 }
             }
         }
     } catch (...) {
         // No memory for the text: the load fails.
+        keep.reset();
         arrival.reset(new (std::nothrow) Arrival());
         if (arrival)
             arrival->failure = std::string(kCatalogFailedText) + kOutOfMemory;
     }
     // A failed post (the program is ending) drops the text here. Without even the memory for a
     // failure the post carries nothing, and the load still ends as a failed one.
-    if (PostMessageW(request->sink, kCatalogArrived, 0, reinterpret_cast<LPARAM>(arrival.get())))
+    const WPARAM load = WPARAM(request->load);
+    if (PostMessageW(request->sink, kCatalogArrived, load, reinterpret_cast<LPARAM>(arrival.get())))
         arrival.release();
+    if (keep) {
+        KeepCatalog(request->url, std::string_view(keep.get(), keepSize), keepValidators.etag,
+                    keepValidators.lastModified);
+        keep.reset();
+        PostMessageW(request->sink, kCatalogKept, load, 0);
+    }
     return 0;
 }
 
@@ -242,6 +311,7 @@ void DropQueuedArrivals(HWND window)
     MSG message;
     while (PeekMessageW(&message, window, kCatalogArrived, kCatalogArrived, PM_REMOVE))
         delete reinterpret_cast<Arrival*>(message.lParam);
+    while (PeekMessageW(&message, window, kCatalogKept, kCatalogKept, PM_REMOVE)) { }
 }
 
 }  // namespace
@@ -263,7 +333,10 @@ void StopCatalogLoads()
 
 void StartCatalogLoad(ui::Form& mainWindow)
 {
-    auto request = std::make_unique<LoadRequest>(LoadRequest{CatalogSink(), WebServerUrl("/kest/config.html")});
+    auto request =
+        std::make_unique<LoadRequest>(LoadRequest{CatalogSink(), WebServerUrl(kCatalogPath), loadsStarted + 1, {}});
+    if (!CatalogText.empty() && CatalogText.size() == sizeInView)
+        request->inView = validatorsInView;
     HANDLE thread = CreateThread(nullptr, 0, &LoadCatalog, request.get(), 0, nullptr);
     if (!thread) {
         lastFailure = std::string(kCatalogFailedText) + "无法启动下载";
@@ -272,6 +345,7 @@ void StartCatalogLoad(ui::Form& mainWindow)
     }
     request.release();
     CloseHandle(thread);  // nobody waits for a load
+    ++loadsStarted;
     ++loadsUnderWay;
     ShowLoadState(mainWindow);
 }

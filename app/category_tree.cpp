@@ -25,14 +25,24 @@ void RebuildCategoryTree(ui::Form& mainWindow)
     shownTree = {};
     tree.Clear();
     shownTree = ReadCategoryTree(CatalogText);
-    std::vector<ui::TreeNodes::Node> shown(shownTree.nodes.size());
-    for (const TreeStep& step : shownTree.steps) {
-        const CategoryNode& node = shownTree.nodes[size_t(step.node)];
-        if (step.kind == TreeStepKind::Expand)
-            tree.Expand(shown[size_t(step.node)]);
-        else
-            shown[size_t(step.node)] =
-                tree.Append(node.parent < 0 ? nullptr : shown[size_t(node.parent)], node.text, node.image, step.node);
+    // One pass in document order, each node appended after its siblings. A node the index expands
+    // is added expanded when children follow it (it never gets children after its expand step), so
+    // the tree has nothing to notify; one that never has children is expanded as the index says.
+    const std::size_t count = shownTree.nodes.size();
+    std::vector<bool> hasChildren(count);
+    for (const CategoryNode& node : shownTree.nodes) {
+        if (node.parent >= 0)
+            hasChildren[std::size_t(node.parent)] = true;
+    }
+    std::vector<ui::TreeNodes::Node> shown(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CategoryNode& node = shownTree.nodes[i];
+        shown[i] = tree.Append(node.parent < 0 ? nullptr : shown[std::size_t(node.parent)], node.text, node.image,
+                               std::intptr_t(i), node.expanded && hasChildren[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (shownTree.nodes[i].expanded && !hasChildren[i])
+            tree.Expand(shown[i]);
     }
 }
 

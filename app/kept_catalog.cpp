@@ -26,6 +26,7 @@
 #include <string_view>
 #include <utility>
 
+#include "catalog/catalog_reader.h"
 #include "net/http.h"
 #include "text/text.h"
 
@@ -68,12 +69,6 @@ std::wstring Folder(bool make)
     if (make && !CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return {};
     return folder;
-}
-
-bool HasCategoryIndex(const std::string& text)
-{
-    const std::size_t open = text.find('[');
-    return open != std::string::npos && text.find(']', open) != std::string::npos;
 }
 
 bool WriteAll(HANDLE file, const char* bytes, std::size_t count)
@@ -132,7 +127,7 @@ private:
     SRWLOCK& lock_;
 };
 
-bool Keep(const std::string& url, const std::string& text, const std::string& etag, const std::string& lastModified)
+bool Keep(const std::string& url, std::string_view text, const std::string& etag, const std::string& lastModified)
 {
     if (text.size() > kMaxResponseBytes || !HasCategoryIndex(text))
         return false;
@@ -242,7 +237,7 @@ bool Read(const std::string& url, KeptCatalog& kept)
 
 }  // namespace
 
-bool KeepCatalog(const std::string& url, const std::string& text, const std::string& etag,
+bool KeepCatalog(const std::string& url, std::string_view text, const std::string& etag,
                  const std::string& lastModified) noexcept
 {
     try {

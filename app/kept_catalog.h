@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -23,7 +24,7 @@ extern bool (*keptCatalogWriteHook)();
 // Keeps text, with its answer's validators, as the catalog loaded from url: written to a temporary file, flushed, then moved
 // over the kept file, so a failure at any point leaves the previous kept copy whole; temporaries an
 // earlier run left behind are removed first. False when it could not be kept. Any thread.
-bool KeepCatalog(const std::string& url, const std::string& text, const std::string& etag,
+bool KeepCatalog(const std::string& url, std::string_view text, const std::string& etag,
                  const std::string& lastModified) noexcept;
 // The kept catalog of url, read back through the same checks as a download (capped, a category
 // index); false when there is none, or it is damaged, cut short, or from another server.

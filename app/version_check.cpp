@@ -70,7 +70,7 @@ FetchPointer StartFetch()
     return jv::NoThrow(
         [] {
             auto fetch = std::make_shared<VersionFetch>();
-            fetch->url = WebServerUrl("/kest/Vditionh.txt");
+            fetch->url = WebServerUrl(kVersionPath);
             fetch->done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
             if (!fetch->done)
                 return FetchPointer{};

@@ -1,6 +1,6 @@
 // Reading a generated catalog of 10,000 entries in 100 categories: the tree, then every node's
-// rows, as a full pass of the tree and list would; and the keyword search's part after the
-// extraction of the sections, for a keyword every entry holds and one none does. Making the same
+// rows, as a full pass of the tree and list would; and the keyword search's index, made once per
+// catalog and then asked for a keyword every entry holds and one none does. Making the same
 // catalog from a spreadsheet's CSV export with the catalog maker, and the reverse.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/catalog_to_csv.h"
 
@@ -58,38 +59,45 @@ void BM_ReadLastPlayAddress(benchmark::State& state)
         benchmark::DoNotOptimize(ReadPlayAddress(text, Catalog().lastCode));
 }
 
-// The sections the keyword search extracts (each ">" with a "<" after it on its line), from the
-// catalog with every section's name and entries on one line, as the publisher serves it.
-const std::vector<std::string>& Sections()
+// The catalog with every section's name and entries on one line, as the publisher serves it.
+const std::string& OneLineSections()
 {
-    static const std::vector<std::string> sections = [] {
-        std::string text;
+    static const std::string text = [] {
+        std::string joined;
         const std::string& raw = Catalog().text;
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (!(raw[i] == '\n' && i > 0 && raw[i - 1] == '>'))
-                text += raw[i];
+                joined += raw[i];
         }
-        std::vector<std::string> found;
-        std::size_t pos = 0;
-        while ((pos = text.find('>', pos)) != std::string::npos) {
-            const std::size_t end = text.find_first_of("<\r\n", pos + 1);
-            if (end != std::string::npos && text[end] == '<') {
-                found.push_back(text.substr(pos + 1, end - pos - 1));
-                pos = end + 1;
-            } else {
-                pos += 1;
-            }
-        }
-        return found;
+        return joined;
     }();
-    return sections;
+    return text;
 }
 
-void BM_SearchEntryPieces(benchmark::State& state, const char* keyword)
+const SearchIndex& Index()
+{
+    static const SearchIndex index(ReadSearchSections(OneLineSections()));
+    return index;
+}
+
+// What a catalog's arrival costs the search: its sections and their pieces, cut once.
+void BM_MakeSearchIndex(benchmark::State& state)
 {
     std::size_t pieces = 0;
     for (auto _ : state) {
-        const std::vector<std::string_view> found = SearchEntryPieces(Sections(), keyword);
+        const SearchIndex index(ReadSearchSections(OneLineSections()));
+        pieces = index.Pieces().size();
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// What each keystroke costs the search before the list: the pieces that hold the keyword.
+void BM_SearchIndexFind(benchmark::State& state, const char* keyword)
+{
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const std::vector<std::string_view> found = Index().Find(keyword);
         pieces = found.size();
         benchmark::DoNotOptimize(found.data());
     }
@@ -100,7 +108,7 @@ void BM_SearchEntryPieces(benchmark::State& state, const char* keyword)
 // piece.
 void BM_SearchRowCells(benchmark::State& state)
 {
-    const std::vector<std::string_view> pieces = SearchEntryPieces(Sections(), "");
+    const std::vector<std::string_view> pieces = Index().Find("");
     for (auto _ : state) {
         std::size_t bytes = 0;
         int number = 0;
@@ -146,8 +154,9 @@ void BM_CatalogToCsv(benchmark::State& state)
 
 BENCHMARK(BM_MakeCatalogFromCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogToCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchEntryPieces, every_entry, "课");
-BENCHMARK_CAPTURE(BM_SearchEntryPieces, none, "无此教程");
+BENCHMARK(BM_MakeSearchIndex);
+BENCHMARK_CAPTURE(BM_SearchIndexFind, every_entry, "课");
+BENCHMARK_CAPTURE(BM_SearchIndexFind, none, "无此教程");
 BENCHMARK(BM_SearchRowCells);
 BENCHMARK(BM_ReadCategoryTree);
 BENCHMARK(BM_ReadTreeAndEveryNodesRows)->Unit(benchmark::kMillisecond);

@@ -62,6 +62,10 @@ struct CategoryTree {
 // first "]" after it), starting from an empty tree.
 CategoryTree ReadCategoryTree(std::string_view catalog);
 
+// Whether the document has a category index as the tree reads it: a "[" and a "]" after it (the
+// index may be empty). What a download or a kept copy must have to count as a catalog.
+bool HasCategoryIndex(std::string_view catalog);
+
 // ---- Tutorial list -------------------------------------------------------------------------
 
 inline constexpr std::string_view kLatestNodeName = "最新添加";
@@ -100,14 +104,6 @@ std::vector<TutorialRow> ReadSectionRows(std::string_view section);
 
 // The rows the list shows when the node named nodeName is selected (empty name: no selection).
 std::vector<TutorialRow> ReadTutorialRows(std::string_view catalog, std::string_view nodeName);
-
-// ---- Keyword search ------------------------------------------------------------------------
-
-// The entry pieces a keyword search lists, in order, as views into the sections: every entry piece
-// of every section (the text before a section's first "(" excepted) that contains the keyword,
-// byte for byte and case-sensitively. An empty keyword lists every non-empty piece. The search
-// numbers their rows from 1 across all sections.
-std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& sections, std::string_view keyword);
 
 // ---- Play address and version --------------------------------------------------------------
 

@@ -33,3 +33,9 @@ CategoryTree ReadCategoryTree(std::string_view catalog)
     }
     return tree;
 }
+
+bool HasCategoryIndex(std::string_view catalog)
+{
+    const int open = FindText(catalog, kIndexOpen);
+    return open != -1 && FindText(catalog.substr(std::size_t(open - 1) + kIndexOpen.size()), kIndexClose) != -1;
+}

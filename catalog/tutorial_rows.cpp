@@ -3,13 +3,10 @@
 #include "text/text.h"
 #include "text/text_scan.h"
 
-namespace {
-
-// Calls visit with each piece SplitText(section, "(") gives after its first one, as views into the
-// section.
-template <typename Visit>
-void ForEachEntryPiece(std::string_view section, Visit&& visit)
+std::vector<std::string_view> EntryPieces(std::string_view section)
 {
+    // The pieces SplitText(section, "(") gives after its first one, as views into the section.
+    std::vector<std::string_view> pieces;
     std::size_t pos = 0;
     bool first = true;
     for (;;) {
@@ -17,20 +14,12 @@ void ForEachEntryPiece(std::string_view section, Visit&& visit)
         if (at == textscan::kNone)
             break;
         if (!first)
-            visit(section.substr(pos, at - pos));
+            pieces.push_back(section.substr(pos, at - pos));
         first = false;
         pos = at + 1;
     }
     if (!first && pos < section.size())
-        visit(section.substr(pos));
-}
-
-}  // namespace
-
-std::vector<std::string_view> EntryPieces(std::string_view section)
-{
-    std::vector<std::string_view> pieces;
-    ForEachEntryPiece(section, [&](std::string_view piece) { pieces.push_back(piece); });
+        pieces.push_back(section.substr(pos));
     return pieces;
 }
 
@@ -84,16 +73,4 @@ std::vector<TutorialRow> ReadSectionRows(std::string_view section)
     for (const std::string_view piece : pieces)
         rows.push_back(BuildTutorialRow(++number, piece));
     return rows;
-}
-
-std::vector<std::string_view> SearchEntryPieces(const std::vector<std::string>& sections, std::string_view keyword)
-{
-    std::vector<std::string_view> found;
-    for (const std::string& section : sections) {
-        ForEachEntryPiece(section, [&](std::string_view piece) {
-            if (FindText(piece, keyword) != -1)
-                found.push_back(piece);
-        });
-    }
-    return found;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -40,18 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
-    // The keyword search over the document cut at its line breaks, with a keyword from its start.
-    std::vector<std::string> sections;
-    for (std::size_t from = 0; from <= catalog.size();) {
-        const std::size_t end = std::min(catalog.find('\n', from), catalog.size());
-        sections.emplace_back(catalog.substr(from, end - from));
-        from = end + 1;
+    // The keyword search over the document's sections, with a keyword from its start. Each section
+    // lies on one line between a ">" and a "<" of the document.
+    const SearchIndex index(ReadSearchSections(catalog));
+    for (const std::string& section : index.Sections()) {
+        if (section.find_first_of("<\n") != std::string::npos || section.size() >= catalog.size())
+            std::abort();
     }
-    for (const std::string_view piece : SearchEntryPieces(sections, catalog.substr(0, std::min<std::size_t>(size, 2))))
+    for (const std::string_view piece : index.Find(catalog.substr(0, std::min<std::size_t>(size, 2)))) {
         if (piece.empty())
             std::abort();  // an empty piece holds no keyword, not even the empty one
+    }
     // A row's cells are the TextBetween cuts of its piece.
-    for (const std::string_view piece : SearchEntryPieces(sections, "")) {
+    for (const std::string_view piece : index.Find("")) {
         const TutorialCells cells = ReadTutorialCells(piece);
         const bool official = !piece.empty() && piece.back() == '$';
         if (cells.code != TextBetweenView(piece, "", ")_") ||

@@ -23,7 +23,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_zip  # noqa: E402
 
-PAGE_FILES = ["index.html", "player.css", "player.js"]
+# The page, its style and its script: player.js and the modules it imports.
+PAGE_FILES = ["index.html", "player.css", "player.js", "address.js", "component.js", "movie.js", "progress.js",
+              "sound.js", "stream.js"]
 # What a browser fetches (the page script, its two cores and two WebAssembly builds, of which a
 # browser takes one of each) and the licences; not the source maps, the read-me or package.json.
 RUFFLE_PATTERNS = ["ruffle.js", "core.ruffle.*.js", "*.wasm", "LICENSE_*"]

@@ -1,5 +1,6 @@
 #include "pattern/regex_object.h"
 
+#include <atomic>
 #include <climits>
 
 #include "pattern/builtin_regex.h"
@@ -14,7 +15,8 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 strings on both sides");
 
-const wchar_t* componentProgId = L"VBScript.RegExp";
+// Read by every Run, on whichever thread makes the index of a catalog.
+std::atomic<const wchar_t*> componentProgId{L"VBScript.RegExp"};
 
 // A UTF-16 text as the engine reads it.
 std::u16string_view Units(std::wstring_view text)

@@ -357,6 +357,29 @@ int Form::CurrentPage(std::string_view container) const
     return pages ? pages->CurrentPage() : -1;
 }
 
+void Form::ShowControl(std::string_view name, bool shown, std::string_view heir)
+{
+    HWND control = Find(name);
+    if (!control)
+        return;
+    const ControlSpec& layout = layout_.controls[RowOf(name)];
+    if (shown && !layout.parent.empty() && layout.page >= 0) {
+        const auto* pages = dynamic_cast<const PageContainer*>(FindControlObject(layout.parent));
+        shown = !pages || pages->CurrentPage() == layout.page;
+    }
+    if (((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0) != shown) {
+        HWND focus = GetFocus();
+        if (!shown && focus && (focus == control || IsChild(control, focus))) {
+            if (HWND next = heir.empty() ? nullptr : Find(heir))
+                SetFocus(next);
+        }
+        ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+        NotifyWinEvent(shown ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, control, OBJID_WINDOW, CHILDID_SELF);
+    }
+    if (shown)
+        SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 std::string Form::Text(std::string_view name) const
 {
     return jv::Narrow(WindowText(Find(name)));

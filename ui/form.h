@@ -53,6 +53,12 @@ public:
     void SelectPage(std::string_view container, int page);
     int CurrentPage(std::string_view container) const;
 
+    // Shows or hides a control the table makes hidden (a strip that comes and goes), and tells
+    // screen readers. A control on a page that is not shown stays hidden; one that shows lies above
+    // its siblings. When a control hides with the focus inside it, the focus goes to the control
+    // named heir.
+    void ShowControl(std::string_view name, bool shown, std::string_view heir = {});
+
     std::string Text(std::string_view name) const;
     void SetText(std::string_view name, std::string_view text);
 

@@ -233,8 +233,8 @@ ReportRows::~ReportRows()
     const LRESULT oldTop = cleared_ && oldCount > 0 ? SendMessageW(list_, LVM_GETTOPINDEX, 0, 0) : 0;
     // Rows that were cleared lose the selection and the focus, and the list starts again from the
     // top. Every question here is answered without a walk over the rows (the list view answers
-    // "which row is selected" by testing row after row), except where a row has the focus, whose
-    // search the list view also makes row by row under Wine, at the cheapest state query it has.
+    // "which row is selected" by testing row after row); the focused row it keeps, and names at
+    // once (measured under Wine: no longer at 50,000 rows than at 1,000).
     if (cleared_ && oldCount > 0) {
         LVITEMW none{.state = 0, .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
         if (SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0) > 0) {

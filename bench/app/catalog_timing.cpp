@@ -1,6 +1,7 @@
 // Catalog road timing through the real MainWindow in this process, against a loopback HTTP server:
-// the press of `PS教程` until the tree is built, beside its yardstick (the download alone plus a
-// bare tree view given the same nodes); a category fill of 1,000 rows; and one keystroke's search
+// the press of `PS教程` until the tree is built (the first press, a changed catalog, an unchanged one
+// answered 304 and the same body again), beside its yardsticks (the download alone plus a bare tree
+// view given the same nodes; the 304's request alone); a category fill of 1,000 rows; and one keystroke's search
 // until the list is repainted, with the system's VBScript.RegExp and with the built-in engine that
 // stands in where it is missing, beside its yardsticks: a plain scan of the catalog for the keyword
 // (the floor) and a bare owner-data report list of the same columns set to the same row count and
@@ -24,12 +25,15 @@
 
 #include "app/category_tree.h"
 #include "app/globals.h"
+#include "app/kept_catalog.h"
+#include "app/keyword_search.h"
 #include "app/main_window.h"
 #include "app/tutorial_list.h"
 #include "app/web_server.h"
 #include "automation/dispatch.h"
 #include "bench/catalog_generator.h"
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "net/http.h"
 #include "pattern/batch_text_between.h"
 #include "pattern/builtin_regex.h"
@@ -321,6 +325,9 @@ public:
         CoInitialize(nullptr);
         ui::Initialize();
         app::webServerHost = server_.Host();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        app::keptCatalogFolder = std::wstring(temp) + L"jorvane-catalog-timing\\";
         main_ = app::LoadMainWindow();
         if (!main_)
             return;
@@ -330,6 +337,8 @@ public:
     }
     ~Harness()
     {
+        DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
+        RemoveDirectoryW(app::keptCatalogFolder.c_str());
         testsupport::DestroyOpenForms(0);
         ui::Shutdown();
         CoUninitialize();
@@ -339,69 +348,100 @@ public:
 
     bool Ready() const { return main_ && tree_ && list_ && box_; }
 
-    // One press of the tutorials button, until the tree shows the served catalog; -1 when it never
-    // does. The replacement of CatalogText and the rebuild are one unit on this thread, so the new
-    // text being in place means the tree is complete.
-    double PressUntilTreeBuilt(const Catalog& catalog, int nodes)
+    // One press of the tutorials button until its load has ended (the server has answered and the
+    // line at the foot of the tree no longer says a catalog loads) with `expected` in view and the
+    // tree holding `nodes` nodes; -1 when it never does. Replacing CatalogText and rebuilding the tree
+    // are one unit on this thread, so the load's end means the tree is complete.
+    double Press(const std::string& expected, int nodes)
     {
-        app::CatalogText.clear();
         HWND button = main_->Find("PS教程");
+        HWND strip = main_->Find(app::main_controls::kCatalogStatusStrip);
+        const int answered = server_.AnswersSent(app::kCatalogPath);
         const auto start = Clock::now();
         PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-        if (!PumpUntil([&] { return app::CatalogText.size() == catalog.text.size(); }, 120000))
+        if (!PumpUntil([&] { return server_.AnswersSent(app::kCatalogPath) > answered && !IsWindowVisible(strip); },
+                       120000))
             return -1;
         const double elapsed = Since(start);
-        return TreeCount(tree_) == nodes ? elapsed : -1;
+        return app::CatalogText == expected && TreeCount(tree_) == nodes ? elapsed : -1;
     }
 
-    void Serve(const Catalog& catalog) { server_.Set("/kest/config.html", {.body = catalog.text}); }
+    void Serve(const std::string& text, const std::string& etag = {})
+    {
+        server_.Set(std::string(app::kCatalogPath), {.body = text, .etag = etag});
+    }
+
+    // Empties the view and forgets the kept copy, as on a first start.
+    void Forget()
+    {
+        app::CatalogText.clear();
+        SendMessageW(tree_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+        DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
+    }
 
     void TreeTable(const std::vector<Catalog>& catalogs)
     {
-        Print("\nPress of PS教程 until the tree is built (download on the worker, text replaced and tree\n"
-              "rebuilt on the UI thread); for comparison the download alone, the rebuild alone (with\n"
-              "the tree's repaint) and the same rebuild with the tree's drawing off (WM_SETREDRAW).\n");
-        Print("Yardstick: the download alone plus a bare tree view given the same nodes (texts and\n"
-              "levels) and painted; ratio = press->tree / yardstick, best against best.\n");
-        Print("%8s %6s %7s %6s | %16s | %16s | %16s | %16s | %16s | %9s | %5s\n", "entries", "cats", "MB", "nodes",
-              "press->tree", "HttpGet alone", "rebuild alone", "redraw off", "bare tree", "yardstick", "ratio");
-        Print("%8s %6s %7s %6s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %7s %8s | %9s | %5s\n", "", "", "", "", "best",
-              "median", "best", "median", "best", "median", "best", "median", "best", "median", "best", "");
+        Print("\nPress of PS教程 until the tree is built (download on the worker, the copy kept, text\n"
+              "replaced and tree rebuilt on the UI thread): first = into an empty view with nothing kept;\n"
+              "changed = over the catalog in view, another catalog of the same nodes coming whole;\n"
+              "unchanged = the same catalog again, answered 304 for the kept copy; same body = the same\n"
+              "bytes again under a new ETag (200). For comparison the download alone, the 304's request\n"
+              "alone and the rebuild alone (with the tree's repaint).\n");
+        Print("Yardstick: the download alone plus a bare tree view given the same nodes (texts, levels,\n"
+              "images, expanded groups) and painted; ratio = press->tree / yardstick, best against\n"
+              "best. An unchanged press is set against its request alone: + = what the press adds.\n");
+        Print("%8s %6s %6s | %15s | %15s | %15s | %15s | %15s | %15s | %15s | %15s | %6s %6s | %5s %5s %5s\n",
+              "entries", "MB", "nodes", "first", "changed", "unchanged 304", "same body", "download", "304 request",
+              "rebuild alone", "bare tree", "ratio", "", "+304", "+same", "");
+        Print("%8s %6s %6s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %7s %7s | %6s "
+              "%6s | %5s %5s\n",
+              "", "", "", "best", "median", "best", "median", "best", "median", "best", "median", "best", "median",
+              "best", "median", "best", "median", "best", "median", "first", "chang.", "ms", "ms");
         for (const Catalog& catalog : catalogs) {
-            Serve(catalog);
+            // The changed catalog: the same nodes, a few bytes more at its end.
+            const std::string changed = catalog.text + "<!-- 2 -->";
             app::CatalogText = catalog.text;
             app::RebuildCategoryTree(*main_);
             const int nodes = TreeCount(tree_);
-            std::vector<double> presses;
-            for (int r = 0; r < rounds_; ++r)
-                presses.push_back(PressUntilTreeBuilt(catalog, nodes));
-            const bool allBuilt = std::find(presses.begin(), presses.end(), -1.0) == presses.end();
-            const Figures press = allBuilt ? Summarise(presses) : Figures{-1, -1};
+            std::vector<double> first, change, unchanged, same;
+            int version = 0;
+            for (int r = 0; r < rounds_; ++r) {
+                Forget();
+                Serve(catalog.text, "\"v" + std::to_string(++version) + "\"");
+                first.push_back(Press(catalog.text, nodes));
+                Serve(changed, "\"v" + std::to_string(++version) + "\"");
+                change.push_back(Press(changed, nodes));
+                unchanged.push_back(Press(changed, nodes));
+                Serve(changed, "\"v" + std::to_string(++version) + "\"");
+                same.push_back(Press(changed, nodes));
+            }
+            const auto summary = [](const std::vector<double>& presses) {
+                return std::find(presses.begin(), presses.end(), -1.0) == presses.end() ? Summarise(presses)
+                                                                                        : Figures{-1, -1};
+            };
+            const Figures firstPress = summary(first), changedPress = summary(change),
+                          unchangedPress = summary(unchanged), samePress = summary(same);
             std::size_t received = 0;
-            const std::string url = app::WebServerUrl("/kest/config.html");
-            const Figures download = Time(rounds_, [&] { received = HttpGet(url).size(); });
+            const std::string url = app::WebServerUrl(app::kCatalogPath);
+            const Figures download = Time(rounds_, [&] { received = HttpFetch(url).body.size(); });
+            const Figures request = Time(rounds_, [&] {
+                HttpFetch(url, {"\"v" + std::to_string(version) + "\"", {}});
+            });
             const Figures rebuild = Time(rounds_, [&] {
                 app::RebuildCategoryTree(*main_);
                 UpdateWindow(tree_);
             });
-            // The same rebuild with the tree's drawing switched off meanwhile, to show what the
-            // tree control's own per-insert upkeep costs.
-            const Figures quiet = Time(rounds_, [&] {
-                SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
-                app::RebuildCategoryTree(*main_);
-                SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
-                InvalidateRect(tree_, nullptr, TRUE);
-                UpdateWindow(tree_);
-            });
             const Figures bare = BareTree(tree_).Build(rounds_, TreeLevels(tree_));
             const double yardstick = download.best + bare.best;
-            Print("%8d %6d %7.2f %6d | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %7.2f %8.2f | %9.2f | "
-                  "%5.2f%s\n",
-                  catalog.entries, catalog.categories, catalog.text.size() / 1048576.0, nodes, press.best, press.median,
-                  download.best, download.median, rebuild.best, rebuild.median, quiet.best, quiet.median, bare.best,
-                  bare.median, yardstick, yardstick > 0 ? press.best / yardstick : -1.0,
-                  received == catalog.text.size() ? "" : "  (download incomplete)");
+            Print("%8d %6.2f %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f "
+                  "| %7.2f %7.2f | %7.2f %7.2f | %6.2f %6.2f | %5.1f %5.1f%s\n",
+                  catalog.entries, catalog.text.size() / 1048576.0, nodes, firstPress.best, firstPress.median,
+                  changedPress.best, changedPress.median, unchangedPress.best, unchangedPress.median, samePress.best,
+                  samePress.median, download.best, download.median, request.best, request.median, rebuild.best,
+                  rebuild.median, bare.best, bare.median, yardstick > 0 ? firstPress.best / yardstick : -1.0,
+                  yardstick > 0 ? changedPress.best / yardstick : -1.0, unchangedPress.best - request.best,
+                  samePress.best - download.best, received == changed.size() ? "" : "  (download incomplete)");
         }
     }
 
@@ -447,10 +487,14 @@ public:
         struct Keyword {
             const char* label;
             std::wstring typed;
-            bool everyEntry;  // every entry piece holds it; otherwise none does
+            bool everyEntry;     // every entry piece holds it; otherwise none does
+            std::wstring other;  // the text typed before it each round
         };
-        const Keyword keywords[] = {{"课 (every entry)", L"\u8BFE", true},
-                                    {"无此教程 (none)", L"\u65E0\u6B64\u6559\u7A0B", false}};
+        const std::wstring every = L"\u8BFE", none = L"\u65E0\u6B64\u6559\u7A0B";
+        // The third as typing meets it: every entry listed after every entry (the empty box, then "课").
+        const Keyword keywords[] = {{"课 (every entry)", every, true, none},
+                                    {"无此教程 (none)", none, false, every},
+                                    {"课 after empty", every, true, L""}};
         struct Engine {
             const char* label;
             const wchar_t* progId;
@@ -458,22 +502,25 @@ public:
         const Engine engines[] = {{"VBScript.RegExp", L"VBScript.RegExp"}, {"built-in", L"Jorvane.NoSuchRegExp"}};
 
         Print("\nOne keystroke's search: SetWindowText on the search box until the list is refilled (the\n"
-              "handler runs inside the call) = key; the same and the list's repaint after it = painted;\n"
-              "the first keystroke after the catalog text changed, repaint included = first (it takes the\n"
-              "sections out of the catalog: once per catalog). On the system's VBScript.RegExp and on the\n"
-              "built-in engine that stands in where it is missing. Parts, each alone: engine = the\n"
-              "component's Execute, or the built-in engine's compile and run, over the catalog already in\n"
-              "UTF-16; extract = BatchTextBetween (now once per catalog); pieces = the matching entry\n"
-              "pieces of the sections (the straightforward way). Yardsticks: floor = one memchr pass over\n"
-              "the catalog for the keyword; list = a bare owner-data report list of the same columns, set\n"
-              "to the same row count (from the other keyword's) and repainted. ratio = painted / (floor +\n"
-              "list), best against best. The empty catalog shows what a keystroke costs with nothing to\n"
-              "search: the edit box's own handling of the new text, reading it back and the list's update.\n");
+              "handler runs inside the call) = key; the same and the list's repaint after it = painted.\n"
+              "The first keystroke after a catalog arrived (its text replaced, the index started as the\n"
+              "loader starts it, the tree rebuilt and drawn), repaint included: first = after a second of\n"
+              "the message loop (the user reaching the box), at once = straight after the tree, waiting\n"
+              "for what is left of the index; first/painted = first / painted median. On the system's\n"
+              "VBScript.RegExp and on the built-in engine that stands in where it is missing. Parts, each\n"
+              "alone: engine = the component's Execute, or the built-in engine's compile and run, over\n"
+              "the catalog already in UTF-16; extract = BatchTextBetween; index = its pieces cut (both\n"
+              "once per catalog, off the keystroke); find = the pieces that hold the keyword. Yardsticks:\n"
+              "floor = one memchr pass over the catalog for the keyword; list = a bare owner-data report\n"
+              "list of the same columns, set to the same row count (from the other keyword's) and\n"
+              "repainted. ratio = painted / (floor + list), best against best. The empty catalog shows\n"
+              "what a keystroke costs with nothing to search: the edit box's own handling of the new text,\n"
+              "reading it back and the list's update.\n");
         main_->SelectPage(app::main_controls::kPages, 2);  // the list's page, so refills are drawn
         BareList bare(list_);
-        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s | %7s %7s %6s | %6s %7s | %5s\n", "entries", "MB",
-              "keyword", "engine", "rows", "key", "median", "painted", "median", "first", "engine", "extract", "pieces",
-              "floor", "list", "ratio");
+        Print("%8s %6s %-17s %-16s %6s | %7s %7s | %7s %7s | %7s %7s %5s | %7s %7s %6s %6s | %6s %7s | %5s\n",
+              "entries", "MB", "keyword", "engine", "rows", "key", "median", "painted", "median", "first", "at once",
+              "/pnt", "engine", "extract", "index", "find", "floor", "list", "ratio");
         for (const Catalog& catalog : catalogs) {
             app::CatalogText = catalog.text;
             const std::wstring wide = jv::Widen(catalog.text);
@@ -487,22 +534,30 @@ public:
                     TextArray sections;
                     const Figures extract =
                         Time(rounds_, [&] { BatchTextBetween(app::CatalogText, ">", "<", sections); });
+                    const Figures cut = Time(rounds_, [&] { SearchIndex index(sections); });
+                    const SearchIndex index(std::move(sections));
                     std::vector<std::string_view> pieces;
-                    const Figures search = Time(rounds_, [&] { pieces = SearchEntryPieces(sections, needle); });
+                    const Figures search = Time(rounds_, [&] { pieces = index.Find(needle); });
 
-                    const wchar_t* other = keyword.everyEntry ? L"\u65E0\u6B64\u6559\u7A0B" : L"\u8BFE";
-                    // The first keystroke after the catalog text changed: the same text with spaces
-                    // after its last line (so the same rows), other than the text searched before,
-                    // makes the search take the sections out again.
-                    std::vector<double> firsts;
-                    for (int r = 0; r < rounds_; ++r) {
+                    const wchar_t* other = keyword.other.c_str();
+                    // The first keystroke after a catalog arrived: the same text with spaces after
+                    // its last line (so the same rows), other than the text searched before, put in
+                    // place as the loader puts it, then the keystroke after a pause or at once.
+                    std::vector<double> firsts, atOnce;
+                    for (int r = 0; r < 2 * rounds_; ++r) {
                         SetWindowTextW(box_, other);
                         UpdateWindow(list_);
-                        app::CatalogText = catalog.text + (r % 2 ? " " : "  ");
+                        app::CatalogText =
+                            catalog.text + std::string(std::size_t(r % 2 + 1) + std::size_t(r / 2 % 2) * 2, ' ');
+                        app::PrepareKeywordSearch();
+                        app::RebuildCategoryTree(*main_);
+                        UpdateWindow(tree_);
+                        if (r % 2 == 0)
+                            PumpUntil([] { return false; }, 1000);
                         const auto start = Clock::now();
                         SetWindowTextW(box_, keyword.typed.c_str());
                         UpdateWindow(list_);
-                        firsts.push_back(Since(start));
+                        (r % 2 ? atOnce : firsts).push_back(Since(start));
                     }
                     app::CatalogText = catalog.text;
 
@@ -526,17 +581,21 @@ public:
                     if (!pieces.empty())
                         bare.SetCells(pieces);
                     const Figures list =
-                        bare.Refill(rounds_, keyword.everyEntry ? 0 : catalog.entries, std::size_t(shown));
+                        bare.Refill(rounds_, keyword.other == every || keyword.other.empty() ? catalog.entries : 0,
+                                    std::size_t(shown));
                     const double yardstick = floor.best + list.best;
-                    Print("%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f | %7.2f %7.2f %6.2f | "
-                          "%6.3f %7.2f | %5.2f%s\n",
-                          catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
-                          keystroke.best, keystroke.median, repainted.best, repainted.median, Summarise(firsts).best,
-                          engineAlone[e].best, extract.best, search.best, floor.best, list.best,
-                          yardstick > 0 ? repainted.best / yardstick : -1.0,
-                          allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
-                              ? ""
-                              : "  (wrong row count)");
+                    const Figures first = Summarise(firsts);
+                    Print(
+                        "%8d %6.2f %-17s %-16s %6d | %7.2f %7.2f | %7.2f %7.2f | %7.2f %7.2f %5.2f | %7.2f %7.2f %6.2f "
+                        "%6.2f | %6.3f %7.2f | %5.2f%s\n",
+                        catalog.entries, catalog.text.size() / 1048576.0, keyword.label, engines[e].label, shown,
+                        keystroke.best, keystroke.median, repainted.best, repainted.median, first.median,
+                        Summarise(atOnce).median, repainted.median > 0 ? first.median / repainted.median : -1.0,
+                        engineAlone[e].best, extract.best, cut.best, search.best, floor.best, list.best,
+                        yardstick > 0 ? repainted.best / yardstick : -1.0,
+                        allRight && (catalog.entries == 0 || (occurrences > 0) == keyword.everyEntry)
+                            ? ""
+                            : "  (wrong row count)");
                 }
             }
         }

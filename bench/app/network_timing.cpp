@@ -108,18 +108,21 @@ void StartupTable(int rounds)
     }
 }
 
-// One press of PS教程 in this process: milliseconds until the tree shows the catalog.
-double Press(ui::Form& main, const std::string& catalog)
+// One press of PS教程 in this process: milliseconds until its load has ended (the server has
+// answered, the line at the foot of the tree no longer says a catalog loads) with the catalog in the
+// tree. An unchanged catalog leaves the tree as it was.
+double Press(ui::Form& main, const TestHttpServer& server, const std::string& catalog)
 {
     HWND tree = main.Find(app::main_controls::kCategoryTree);
-    app::CatalogText.clear();
-    SendMessageW(tree, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+    HWND strip = main.Find(app::main_controls::kCatalogStatusStrip);
+    const int answered = server.AnswersSent(app::kCatalogPath);
     const double start = Now();
     apptest::PostClick(main.Find(app::main_controls::kTutorialsButton));
     if (!testsupport::PumpUntil(
-            [&] { return app::CatalogText == catalog && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, 60000))
+            [&] { return server.AnswersSent(app::kCatalogPath) > answered && !IsWindowVisible(strip); }, 60000))
         return -1;
-    return Now() - start;
+    const double elapsed = Now() - start;
+    return app::CatalogText == catalog && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0 ? elapsed : -1;
 }
 
 void PressTable(int rounds)
@@ -156,9 +159,12 @@ void PressTable(int rounds)
     }
     std::vector<double> first, unchanged;
     for (int round = 0; round < rounds; ++round) {
+        // As on a first start: nothing in view, nothing kept.
         DeleteFileW((app::keptCatalogFolder + L"catalog.kept").c_str());
-        first.push_back(Press(*main, catalog));
-        unchanged.push_back(Press(*main, catalog));
+        app::CatalogText.clear();
+        SendMessageW(main->Find(app::main_controls::kCategoryTree), TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+        first.push_back(Press(*main, server, catalog));
+        unchanged.push_back(Press(*main, server, catalog));
     }
     std::printf("\npress PS教程 -> tree shown, %zu-byte catalog of 10,000 tutorials at 20 Mbit/s, %u ms each way "
                 "(median of %d)\n",

@@ -117,8 +117,9 @@ TEST_F(CatalogMemory, AWorkerOutOfMemoryEndsItsLoadAsAFailedDownload)
     ExpectTheNextLoadWorks();
     app::CatalogText = "旧的";
     sparedThread = GetCurrentThreadId();
-    // What the worker hands over: the text, why it failed and the kept copy's line.
-    failingSize = 2 * sizeof(std::string) + sizeof(void*);
+    // What the worker hands over: the text, why it failed, the kept copy's line, the text's two
+    // validators and two flags.
+    failingSize = 4 * sizeof(std::string) + 2 * sizeof(void*);
     app::StartCatalogLoad(*main);
     // The worker's allocation failed, and whatever it posted has been taken in once it ended.
     ASSERT_TRUE(PumpUntil([] { return failedThread.load() != nullptr; }));

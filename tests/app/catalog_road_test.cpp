@@ -93,11 +93,15 @@ protected:
     void Load(const std::string& catalog)
     {
         server.Set("/kest/config.html", {.body = catalog});
+        PressUntilTheLoadEnds();
+        ASSERT_EQ(app::CatalogText, catalog) << "catalog never arrived";
+    }
+    void PressUntilTheLoadEnds()
+    {
         const int answered = server.AnswersSent("/kest/config.html");
         PressTutorials();
         ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") > answered && !Loading(); }))
             << "the load never ended";
-        ASSERT_EQ(app::CatalogText, catalog) << "catalog never arrived";
     }
     // The line at the foot of the tree says a catalog loads.
     bool Loading() const
@@ -482,6 +486,78 @@ TEST_F(CatalogRoad, AnUnchangedCatalogComesBackAsA304)
     PressTutorials();
     ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == changed; }));
     EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"新", 0, 1, true}, {"b", 1, 0, false}}));
+}
+
+// A press that brings nothing new (a 304 for the kept copy, or the same bytes again) leaves the tree
+// as it is: the selected node stays selected, and the list and the search with it.
+TEST_F(CatalogRoad, AnUnchangedCatalogKeepsTheTreeTheSelectionTheListAndTheSearch)
+{
+    HWND box = main->Find("编辑框_搜索");
+    int version = 0;
+    std::string etag;  // the kept copy's
+    // Serves the same catalog again, under the kept copy's ETag (a 304) or a new one (the same bytes
+    // whole), and presses.
+    const auto pressAgain = [&](bool notModified) {
+        const std::string kept = etag;
+        if (!notModified)
+            etag = "\"v" + std::to_string(++version) + "\"";
+        server.Set("/kest/config.html", {.body = kCatalog, .etag = etag});
+        PressUntilTheLoadEnds();
+        EXPECT_NE(server.Requests().back().find("\r\nIf-None-Match: " + kept + "\r\n"), std::string::npos);
+        EXPECT_EQ(app::CatalogText, kCatalog);
+    };
+    for (bool notModified : {true, false}) {
+        SCOPED_TRACE(notModified ? "unchanged (304)" : "the same bytes (200)");
+        etag = "\"v" + std::to_string(++version) + "\"";
+        server.Set("/kest/config.html", {.body = kCatalog, .etag = etag});
+        app::CatalogText.clear();
+        PressUntilTheLoadEnds();
+        const std::vector<Node> shown = TreeNodes();
+        Select("工具");
+        const HTREEITEM selected = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        const Rows rows = ListRows();
+        ASSERT_EQ(rows.size(), 3u);
+
+        pressAgain(notModified);
+        EXPECT_EQ(TreeNodes(), shown);
+        EXPECT_EQ(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), selected);
+        EXPECT_EQ(app::CurrentCategory, "工具");
+        EXPECT_EQ(ListRows(), rows);
+        EXPECT_FALSE(IsWindowVisible(main->Find(app::main_controls::kCatalogStatusStrip)));
+
+        // With a keyword in the search box, its rows stay too.
+        SetWindowTextW(box, L"\u8499\u7248");  // 蒙版
+        Pump(5);
+        const Rows found = ListRows();
+        ASSERT_EQ(found.size(), 1u);
+        pressAgain(notModified);
+        EXPECT_EQ(apptest::WindowText(box), "蒙版");
+        EXPECT_EQ(ListRows(), found);
+        EXPECT_EQ(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), selected);
+    }
+}
+
+// A press answered 304 after a later press's catalog came into view (its answer held up on the way)
+// leaves that newer catalog in view: the kept copy it asked about is older.
+TEST_F(CatalogRoad, AHeldUp304NeverPutsAnOlderKeptCatalogInView)
+{
+    const std::string a = "[*甲*|旧|*]", b = "[*乙*|新|*]";
+    server.Set("/kest/config.html", {.body = a, .etag = "\"a\""});
+    PressUntilTheLoadEnds();
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    server.Set("/kest/config.html", {.body = a, .etag = "\"a\"", .gate = gate});
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/kest/config.html") == 2; }));
+    server.Set("/kest/config.html", {.body = b, .etag = "\"b\""});
+    PressTutorials();
+    ASSERT_TRUE(PumpUntil([&] { return app::CatalogText == b; }));
+    Select("新");
+    *gate = true;
+    ASSERT_TRUE(PumpUntil([&] { return server.AnswersSent("/kest/config.html") == 3 && !Loading(); }));
+    EXPECT_EQ(app::CatalogText, b);
+    EXPECT_EQ(TreeNodes(), (std::vector<Node>{{"乙", 0, 1, true}, {"新", 1, 0, false}}));
+    EXPECT_EQ(app::CurrentCategory, "新");
+    EXPECT_FALSE(IsWindowVisible(main->Find(app::main_controls::kCatalogStatusStrip)));
 }
 
 // A load that fails while another catalog is in view keeps that catalog, whether or not it was

@@ -1,7 +1,8 @@
-// The keyword search as it runs now (sections taken out once per catalog text, rows made when the
-// list draws them, keystrokes queued behind others coalesced) against the straightforward search
-// (every section taken out again, every matching piece's row built), with both engines; and the
-// tutorial list repainting only what a refill changed.
+// The keyword search as it runs now (sections taken out once per catalog text, on a thread of its
+// own when a catalog arrives, rows made when the list draws them, keystrokes queued behind others
+// coalesced) against the straightforward search (every section taken out again, split and tested
+// piece by piece, every matching piece's row built), with both engines; and the tutorial list
+// repainting only what a refill changed.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,6 +19,7 @@
 #include "app/site.h"
 #include "app/web_server.h"
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "pattern/batch_text_between.h"
 #include "pattern/regex_object.h"
 #include "tests/app/app_test_support.h"
@@ -27,6 +29,7 @@
 #include "text/code_page.h"
 #include "text/text.h"
 #include "ui/report_rows.h"
+#include "win/replace.h"
 
 namespace {
 
@@ -34,19 +37,42 @@ using testsupport::Pump;
 using testsupport::PumpUntil;
 using Rows = std::vector<std::vector<std::string>>;
 
-// The search as it was first written: every section taken out of the catalog by the engine, every
-// entry piece holding the keyword made into its row, numbered from 1.
+// The search as it was first written: every section taken out of the catalog by the engine and
+// split at "(", every piece after the first that holds the keyword made into its row, numbered
+// from 1.
 Rows StraightforwardSearch(const std::string& catalog, const std::string& keyword)
 {
     TextArray sections;
     BatchTextBetween(catalog, ">", "<", sections);
     Rows rows;
-    for (const std::string_view piece : SearchEntryPieces(sections, keyword)) {
-        const TutorialCells cells = ReadTutorialCells(piece);
-        rows.push_back({IntToText(int(rows.size()) + 1), std::string(cells.name), std::string(cells.source),
-                        std::string(cells.code)});
+    for (const std::string& section : sections) {
+        const TextArray pieces = SplitText(section, "(");
+        for (std::size_t k = 1; k < pieces.size(); ++k) {
+            if (FindText(pieces[k], keyword) == -1)
+                continue;
+            const TutorialCells cells = ReadTutorialCells(pieces[k]);
+            rows.push_back({IntToText(int(rows.size()) + 1), std::string(cells.name), std::string(cells.source),
+                            std::string(cells.code)});
+        }
     }
     return rows;
+}
+
+// Index threads held until a keystroke waits for them; the deadline only a fault reaches.
+HANDLE LetGo()
+{
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+int waits = 0;
+void HoldMaking()
+{
+    WaitForSingleObject(LetGo(), 60000);
+}
+void LetMakingGo()
+{
+    ++waits;
+    SetEvent(LetGo());
 }
 
 // Catalogs of random entries built from fragments that test the search's edges: double-byte
@@ -120,9 +146,10 @@ protected:
         Rows rows;
         const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         EXPECT_EQ(count, ui::RowCount(list));
-        for (int r = 0; r < count; ++r)
+        for (int r = 0; r < count; ++r) {
             rows.push_back({ui::CellText(list, r, 0), ui::CellText(list, r, 1), ui::CellText(list, r, 2),
                             ui::CellText(list, r, 3)});
+        }
         return rows;
     }
     // A cell as the list view itself shows it.
@@ -170,6 +197,78 @@ TEST_F(KeywordSearchTest, ListsWhatTheStraightforwardSearchLists)
                 }
             }
         }
+    }
+}
+
+// The sections the engines take out are those the portable reader the tests, benchmarks and
+// fuzzers use cuts.
+TEST_F(KeywordSearchTest, TheEnginesCutTheSectionsTheReaderCuts)
+{
+    std::vector<std::string> catalogs = {kBoundaryCatalog, ""};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        catalogs.push_back(RandomCatalog(seed));
+    for (const wchar_t* engine : {L"VBScript.RegExp", L"Jorvane.NoSuchRegExp"}) {
+        jv::pattern::SetRegexComponentProgId(engine);
+        for (const std::string& catalog : catalogs) {
+            TextArray sections;
+            BatchTextBetween(catalog, ">", "<", sections);
+            EXPECT_EQ(sections, ReadSearchSections(catalog))
+                << "catalog " << ::testing::PrintToString(catalog) << " engine " << jv::Narrow(engine);
+        }
+    }
+}
+
+// The index of a catalog that arrives is made beside the UI thread. A keystroke that comes before
+// it is made waits for it and lists the whole new catalog's entries; one over a catalog replaced
+// meanwhile, or after the search was released (the end of the program), never uses it.
+TEST_F(KeywordSearchTest, AKeystrokeBeforeTheIndexIsMadeListsTheWholeNewCatalog)
+{
+    const std::string older = "[*组*|甲|*]\r\n<甲>(1)_旧课$(2)_旧图层&<\r\n";
+    std::string newer = "[*组*|甲|*]\r\n<甲>";
+    for (int i = 0; i < 200; ++i)
+        newer += "(" + std::to_string(1000 + i) + ")_新课" + (i % 2 ? "$" : "&");
+    newer += "<\r\n<乙>(7)_课七$<\r\n";
+    const std::string newest = newer + "<丙>(8)_新课八$<\r\n";
+    const std::string other = "[*组*|甲|*]\r\n<甲>(9)_别的课$<\r\n";
+    for (const wchar_t* engine : {L"VBScript.RegExp", L"Jorvane.NoSuchRegExp"}) {
+        SCOPED_TRACE(jv::Narrow(engine));
+        jv::pattern::SetRegexComponentProgId(engine);
+        Load(older);
+        Type("课");
+        ASSERT_EQ(ListRows(), StraightforwardSearch(older, "课"));
+
+        ResetEvent(LetGo());
+        waits = 0;
+        jv::Replace<void (*)()> making(app::keywordIndexMakingHook, &HoldMaking);
+        jv::Replace<void (*)()> waiting(app::keywordIndexWaitHook, &LetMakingGo);
+        Load(newer);
+        Type("课");
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(ListRows(), StraightforwardSearch(newer, "课"));
+
+        // Two loads, each index held: the keystroke waits for the last one's.
+        ResetEvent(LetGo());
+        waits = 0;
+        Load(older);
+        Load(newest);
+        Type("新课");
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(ListRows(), StraightforwardSearch(newest, "新课"));
+
+        // Held, then the catalog replaced otherwise, or the search released: the keystroke makes
+        // its own index.
+        ResetEvent(LetGo());
+        waits = 0;
+        Load(older);
+        app::CatalogText = other;
+        Type("课");
+        EXPECT_EQ(ListRows(), StraightforwardSearch(other, "课"));
+        Load(newer);
+        app::ReleaseKeywordSearch();
+        Type("新课");
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(ListRows(), StraightforwardSearch(newer, "新课"));
+        SetEvent(LetGo());
     }
 }
 
@@ -287,6 +386,13 @@ TEST_F(KeywordSearchTest, ARefillRepaintsOnlyTheRowsThatChanged)
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(Shown(0, 3), "1000");
+
+    // The focus alone, given after a refill took it away, goes with the next refill too.
+    LVITEMW focus{.state = LVIS_FOCUSED, .stateMask = LVIS_FOCUSED};
+    SendMessageW(list, LVM_SETITEMSTATE, 7, LPARAM(&focus));
+    ASSERT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 7);
+    Type("课");
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
 }
 
 }  // namespace

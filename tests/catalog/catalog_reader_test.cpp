@@ -1,4 +1,5 @@
 #include "catalog/catalog_reader.h"
+#include "catalog/search_index.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,28 @@ TEST(ReadCategoryTree, FollowsTheIndex)
     }
 }
 
+// A catalog is a document with an index as the tree reads it: a "[" and then a "]", neither of them
+// the second byte of a two-byte character.
+TEST(HasCategoryIndex, FindsTheMarkersAsTheTreeDoes)
+{
+    const struct {
+        std::string catalog;
+        bool index;
+    } cases[] = {
+        {"[*A*|b|*]", true},
+        {"<html>[]</html>", true},
+        {"", false},
+        {"<html>维护中</html>", false},
+        {"]x[", false},
+        {"[a", false},
+        {"\x81[a]", false},  // "[" as a second byte: the first "[" the reader sees is none
+        {"\x81[x[y\x81]z]", true},
+        {"[a\x81]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasCategoryIndex(c.catalog), c.index) << c.catalog;
+}
+
 TutorialRow Row(int number, std::string name, std::string_view source, std::string code)
 {
     return {std::to_string(number), std::move(name), std::string(source), std::move(code)};
@@ -194,12 +217,13 @@ std::vector<TutorialRow> SearchTutorialRows(const std::vector<std::string>& sect
 {
     std::vector<TutorialRow> rows;
     int number = 0;
-    for (const std::string_view piece : SearchEntryPieces(sections, keyword))
+    const SearchIndex index(sections);
+    for (const std::string_view piece : index.Find(keyword))
         rows.push_back(BuildTutorialRow(++number, piece));
     return rows;
 }
 
-TEST(SearchEntryPieces, ListsMatchingPiecesOfEverySection)
+TEST(SearchIndex, FindsMatchingPiecesOfEverySection)
 {
     const std::vector<std::string> two = {"名(1)_a$(2)_Bb&", "x(3)_c$((4)_ab&"};
     const SearchCase cases[] = {
@@ -225,6 +249,32 @@ TEST(SearchEntryPieces, ListsMatchingPiecesOfEverySection)
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SearchTutorialRows(c.sections, c.keyword), c.rows);
+    }
+}
+
+// The sections are what ">(.*?)<" finds: lazy, on one line (only a line feed ends it), not
+// overlapping, the next search starting after the "<" that closed one.
+TEST(ReadSearchSections, CutsAsTheSearchPattern)
+{
+    struct Case {
+        const char* what;
+        const char* catalog;
+        std::vector<std::string> sections;
+    };
+    const Case cases[] = {
+        {"two sections", "<a>x(1)(2)<b>y(3)<", {"x(1)(2)", "y(3)"}},
+        {"the \"<\" that closes a section opens the next name", "<a>x<b>y<", {"x", "y"}},
+        {"a line feed ends the line", "<a>x\ny<b>z<", {"z"}},
+        {"a carriage return does not", "<a>x\r<", {"x\r"}},
+        {"several \">\" on one line: the first", "a>b>c<", {"b>c"}},
+        {"an empty section", "<a><", {""}},
+        {"no \"<\" after the last \">\"", "<a>x", {}},
+        {"double-byte characters", "<甲>(1)_图层$<", {"(1)_图层$"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadSearchSections(c.catalog), c.sections);
     }
 }
 

@@ -39,6 +39,8 @@ from browser import Browser, BrowserTimeout, chromium_path, run_with_retry  # no
 from swf_writer import Movie, Rect  # noqa: E402
 
 GREY = 0x424242
+# What the page itself fetches, whatever the address: its style, its script and the script's modules.
+PAGE_OWN_FILES = sorted("/player/" + n for n in make_web_player.PAGE_FILES if n != "index.html")
 _browsers = {}  # browser flags -> the run's browser with them
 
 
@@ -270,7 +272,7 @@ class RefusalTest(BrowserCase):
                         self.assertIn(movie, text)
                     self.assertEqual(browser.evaluate("document.title"), "Jorvane 教程播放器")
                     fetched = sorted(p for p in site.requests if not p.startswith("/player/?") and p != "/player/")
-                    self.assertEqual(fetched, ["/player/player.css", "/player/player.js"], movie)
+                    self.assertEqual(fetched, PAGE_OWN_FILES, movie)
         run_with_retry(run)
 
     def test_a_host_with_a_port_allows_that_port_only(self):
@@ -363,10 +365,10 @@ INFLATE_WATCH = """(function () {
 })();"""
 
 
-def page_exceptions(browser, script):
-    """The exceptions the page's script threw and left unhandled."""
+def page_exceptions(browser):
+    """The exceptions the page's own scripts threw and left unhandled."""
     return [e["params"]["exceptionDetails"] for e in browser.events if e.get("method") == "Runtime.exceptionThrown"
-            and e["params"]["exceptionDetails"].get("url", "").endswith(script)]
+            and urllib.parse.urlsplit(e["params"]["exceptionDetails"].get("url", "")).path in PAGE_OWN_FILES]
 
 
 def audio_states(browser):
@@ -457,7 +459,7 @@ class SoundTest(MovieCase):
                 else:
                     label = browser.wait_for(lambda: sound_button(browser), "the sound button", 60)[0]
                     self.assertEqual(label, "点击开启声音")
-                self.assertEqual(page_exceptions(browser, "/player.js"), [])
+                self.assertEqual(page_exceptions(browser), [])
         for name in ("bomb.swf", "nested.swf"):
             with self.subTest(name=name):
                 run_with_retry(lambda: run(name))
@@ -950,6 +952,39 @@ class NginxTest(SettingsCase):
         run_with_retry(run)
 
 
+    def test_a_later_visit_takes_the_compiled_component_from_the_browser(self):
+        """The browser keeps the code it compiled from Ruffle's WebAssembly (V8 deserialises the
+        module on a later visit, in a profile on disk as a user's is; a browser context of the
+        protocol's own keeps none), where an answer rebuilt around the body is never kept."""
+        page = self.site.page(self.site.origin + "/movies/plain.swf")
+
+        def traced_visit(browser):
+            """The names of the WebAssembly's trace events over one visit, to the movie's stop."""
+            since = len(browser.events)
+            browser.call("Tracing.start", {"traceConfig": {"includedCategories": ["v8.wasm"]},
+                                           "transferMode": "ReportEvents"})
+            browser.open(page)
+            wait_for_colour(browser, 250, 200, SECOND, 120)
+            browser.call("Tracing.end")
+            browser.wait_for(lambda: browser.evaluate("0") is not None and any(
+                e.get("method") == "Tracing.tracingComplete" for e in browser.events[since:]), "the trace", 60)
+            return {x.get("name") for e in browser.events[since:] if e.get("method") == "Tracing.dataCollected"
+                    for x in e["params"]["value"]}
+
+        def run():
+            with Browser(deadline=300, cache=True) as browser:
+                first = traced_visit(browser)
+                self.assertIn("wasm.StartStreamingCompilation", first)
+                self.assertNotIn("wasm.Deserialize", first)
+                # The browser writes the compiled code a little after the page has run it: each
+                # later visit is a chance for it to be there, and the third is long after.
+                for _ in range(3):
+                    if "wasm.Deserialize" in traced_visit(browser):
+                        return
+                self.fail("no later visit took the compiled WebAssembly from the browser's cache")
+        run_with_retry(run)
+
+
 @needs_browser
 @unittest.skipUnless(shutil.which("apache2") and shutil.which("brotli"), "apache2 or brotli is not installed")
 class ApacheTest(SettingsCase):
@@ -1013,8 +1048,8 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(names, sorted(names))
             self.assertTrue(all(n.startswith(top) for n in names))
             short = [n[len(top):] for n in names]
-            for name in ("README.txt", "player/index.html", "player/player.css", "player/player.js",
-                         "player/ruffle/ruffle.js", "player/ruffle/LICENSE_MIT", "player/ruffle/LICENSE_APACHE"):
+            for name in ["README.txt", "player/ruffle/ruffle.js", "player/ruffle/LICENSE_MIT", "player/ruffle/LICENSE_APACHE"] + [
+                    "player/" + n for n in make_web_player.PAGE_FILES]:
                 self.assertIn(name, short)
             self.assertEqual(len([n for n in short if n.endswith(".wasm")]), 2)
             self.assertFalse([n for n in short if n.endswith(".map")])
@@ -1022,7 +1057,8 @@ class PackageTest(unittest.TestCase):
                 self.assertIn(name, short)
             self.check_iis_settings(z.read(top + "player/web.config"), short)
             # Each large file has its precompressed copies, which give back its bytes.
-            for name in [n for n in short if n.endswith((".wasm", ".js"))]:
+            for name in [n for n in short if n.endswith((".wasm", ".js"))
+                         and z.getinfo(top + n).file_size >= make_web_player.COMPRESS_FROM]:
                 plain = z.read(top + name)
                 self.assertEqual(gzip.decompress(z.read(top + name + ".gz")), plain, name)
                 self.assertIn(name + ".br", short)
