@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "win/owned.h"
+
 namespace app {
 
 namespace {
@@ -50,19 +52,18 @@ HWND TopWindowOf(DWORD process)
 // The main window the running copy published, or nullptr while there is none (yet).
 HWND PublishedMainWindow()
 {
-    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, kMainWindowBlockName);
+    const jv::KernelHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, kMainWindowBlockName));
     if (!mapping)
         return nullptr;
     HWND window = nullptr;
     DWORD process = 0;
     if (auto* block =
-            static_cast<MainWindowBlock*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(MainWindowBlock)))) {
+            static_cast<MainWindowBlock*>(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, sizeof(MainWindowBlock)))) {
         // A read-only view: plain aligned reads, each whole.
         window = static_cast<HWND>(LongToHandle(*static_cast<volatile LONG*>(&block->window)));
         process = DWORD(*static_cast<volatile LONG*>(&block->process));
         UnmapViewOfFile(block);
     }
-    CloseHandle(mapping);
     DWORD owner = 0;
     return window && GetWindowThreadProcessId(window, &owner) && owner == process ? window : nullptr;
 }
@@ -89,14 +90,12 @@ enum class Mark { Made, Held, Foreign };
 Mark CreateMark()
 {
     SetLastError(ERROR_SUCCESS);
-    HANDLE mark = CreateMutexW(nullptr, FALSE, kRunningMutexName);
+    jv::KernelHandle mark(CreateMutexW(nullptr, FALSE, kRunningMutexName));
     if (!mark)
         return GetLastError() == ERROR_ACCESS_DENIED ? Mark::Foreign : Mark::Made;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mark);
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
         return Mark::Held;
-    }
-    runningMark = mark;
+    runningMark = mark.Release();
     return Mark::Made;
 }
 

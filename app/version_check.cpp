@@ -29,6 +29,7 @@
 #include "ui/trace.h"
 #include "win/guard.h"
 #include "win/messages.h"
+#include "win/owned.h"
 
 namespace app {
 
@@ -45,15 +46,7 @@ constexpr double kNewerBelow = -0.0000001;
 struct VersionFetch {
     std::string url;
     std::string body;
-    HANDLE done = nullptr;  // manual-reset event, owned
-    VersionFetch() = default;
-    VersionFetch(const VersionFetch&) = delete;
-    VersionFetch& operator=(const VersionFetch&) = delete;
-    ~VersionFetch()
-    {
-        if (done)
-            CloseHandle(done);
-    }
+    jv::KernelHandle done;  // manual-reset event
 };
 using FetchPointer = std::shared_ptr<VersionFetch>;
 
@@ -66,7 +59,7 @@ DWORD WINAPI FetchVersionDocument(void* parameter)
     HttpResult result = HttpFetch(state.url);  // never throws
     if (result.outcome == HttpOutcome::Answered && result.status == 200)
         state.body = std::move(result.body);
-    SetEvent(state.done);
+    SetEvent(state.done.Get());
     return 0;
 }
 
@@ -74,22 +67,22 @@ DWORD WINAPI FetchVersionDocument(void* parameter)
 // answer and does nothing, as for an unreachable server).
 FetchPointer StartFetch()
 {
-    try {
-        auto fetch = std::make_shared<VersionFetch>();
-        fetch->url = WebServerUrl(kVersionPath);
-        fetch->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!fetch->done)
-            return {};
-        auto parameter = std::make_unique<FetchPointer>(fetch);
-        HANDLE thread = CreateThread(nullptr, 0, &FetchVersionDocument, parameter.get(), 0, nullptr);
-        if (!thread)
-            return {};
-        parameter.release();
-        CloseHandle(thread);  // nobody joins it: a fetch still under way at the end is abandoned
-        return fetch;
-    } catch (...) {
-        return {};
-    }
+    return jv::NoThrow(
+        [] {
+            auto fetch = std::make_shared<VersionFetch>();
+            fetch->url = WebServerUrl(kVersionPath);
+            fetch->done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            if (!fetch->done)
+                return FetchPointer{};
+            auto parameter = std::make_unique<FetchPointer>(fetch);
+            // Closed at once: nobody joins it, and a fetch still under way at the end is abandoned.
+            const jv::KernelHandle thread(CreateThread(nullptr, 0, &FetchVersionDocument, parameter.get(), 0, nullptr));
+            if (!thread)
+                return FetchPointer{};
+            parameter.release();
+            return fetch;
+        },
+        FetchPointer{});
 }
 
 // The fetch started ahead of the creation handler, not yet taken.
@@ -97,7 +90,7 @@ FetchPointer startedFetch;
 
 bool Answered(const VersionFetch& fetch, DWORD waitMs)
 {
-    return WaitForSingleObject(fetch.done, waitMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(fetch.done.Get(), waitMs) == WAIT_OBJECT_0;
 }
 
 bool ServerIsNewer(const ui::Form& mainWindow, const std::string& body)
@@ -166,11 +159,7 @@ LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             static bool polling = false;
             if (!polling) {
                 polling = true;
-                try {
-                    PollLateCheck();
-                } catch (...) {
-                    EndLateCheck();
-                }
+                jv::NoThrow([] { PollLateCheck(); }, [] { EndLateCheck(); });
                 polling = false;
             }
             return LRESULT{0};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "text/utf8.h"
+#include "text/gbk.h"
 #include "tools/catalog_make/catalog_maker.h"
 #include "tools/catalog_make/catalog_to_csv.h"
 #include "tools/catalog_make/csv_reader.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "text/ascii.h"
+#include "win/guard.h"
 #include "win/system_library.h"
 
 namespace {
@@ -53,6 +54,9 @@ const WinInet* Api()
     static const WinInet table = LoadWinInet();  // loaded once, by whichever thread asks first
     return table.InternetCloseHandle ? &table : nullptr;
 }
+
+// ERROR_INTERNET_DECODING_FAILED, which the toolchain's wininet.h does not name.
+constexpr DWORD kDecodingFailed = 12175;
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
@@ -117,7 +121,7 @@ void SetTimeouts(HINTERNET request)
 // A failed call: a timeout when WinINet says so, or when the call waited at least as long as the
 // shortest timeout (Wine reports a receive timeout as a lost connection); a refusal or a reset
 // comes at once.
-HttpOutcome FailureOf(DWORD error, ULONGLONG startedMs)
+HttpOutcome FailedCallOutcome(DWORD error, ULONGLONG startedMs)
 {
     const bool waited = GetTickCount64() - startedMs + 1000 >= kConnectTimeoutMs;
     return error == ERROR_INTERNET_TIMEOUT || waited ? HttpOutcome::TimedOut : HttpOutcome::NoConnection;
@@ -150,6 +154,14 @@ std::uint64_t AnnouncedSize(HINTERNET request)
             return kMaxResponseBytes + 1;
     }
     return length;
+}
+
+// Asks WinINet to decode gzip and deflate bodies itself; false where it cannot (the body would
+// then come as sent, so no encoding is asked for).
+bool AskForDecoding(HINTERNET request)
+{
+    BOOL on = TRUE;
+    return Api()->InternetSetOptionA(request, INTERNET_OPTION_HTTP_DECODING, &on, sizeof on) != FALSE;
 }
 
 // A response header's value; empty when absent.
@@ -195,12 +207,14 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
     if (!request)
         return result;
     SetTimeouts(request.get());
-    const std::string headers =
-        Header("If-None-Match", conditions.etag) + Header("If-Modified-Since", conditions.lastModified);
+    const bool decoding = AskForDecoding(request.get());
+    const std::string headers = (decoding ? "Accept-Encoding: gzip\r\n" : "") +
+                                Header("If-None-Match", conditions.etag) +
+                                Header("If-Modified-Since", conditions.lastModified);
     const ULONGLONG sentMs = GetTickCount64();
     if (!api->HttpSendRequestA(request.get(), headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
                                nullptr, 0)) {
-        result.outcome = FailureOf(GetLastError(), sentMs);
+        result.outcome = FailedCallOutcome(GetLastError(), sentMs);
         return result;
     }
     result.status = StatusOf(request.get());
@@ -211,8 +225,12 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
     result.lastModified = HeaderText(request.get(), HTTP_QUERY_LAST_MODIFIED);
     if (result.status != 200)
         return result;  // closing the request drops whatever body came with it
-    // Past the cap, announced or not: an announced one is dropped without reading it.
-    const std::uint64_t announced = AnnouncedSize(request.get());
+    // Past the cap, announced or not: an announced one is dropped without reading it. A compressed
+    // body announces its size on the wire, not the decoded size that the cap is about, so only the
+    // bytes WinINet decodes count (Wine drops the Content-Length of a body it decodes).
+    const std::string encoding = HeaderText(request.get(), HTTP_QUERY_CONTENT_ENCODING);
+    const bool encoded = decoding && !encoding.empty() && jv::AsciiLowered(encoding) != "identity";
+    const std::uint64_t announced = encoded ? kNotAnnounced : AnnouncedSize(request.get());
     if (announced != kNotAnnounced && announced > kMaxResponseBytes) {
         result.outcome = HttpOutcome::TooLarge;
         return result;
@@ -223,7 +241,9 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
         DWORD got = 0;
         const ULONGLONG readMs = GetTickCount64();
         if (!api->InternetReadFile(request.get(), buffer, sizeof buffer, &got)) {
-            const bool timedOut = FailureOf(GetLastError(), readMs) == HttpOutcome::TimedOut;
+            // A body that cannot be decoded is as broken as one cut short, however long it took.
+            const DWORD error = GetLastError();
+            const bool timedOut = error != kDecodingFailed && FailedCallOutcome(error, readMs) == HttpOutcome::TimedOut;
             result.outcome = timedOut ? HttpOutcome::TimedOut : HttpOutcome::Cut;
             break;
         }
@@ -245,15 +265,14 @@ HttpResult Fetch(std::string_view url, const HttpConditions& conditions)
 
 HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions) noexcept
 {
-    try {
-        return Fetch(url, conditions);
-    } catch (...) {
-        // Out of memory on the way (the only exception the fetch lets through): said as such, not
-        // as a server that could not be reached.
-        HttpResult result;
-        result.outcome = HttpOutcome::OutOfMemory;
-        return result;
-    }
+    // Out of memory on the way (the only exception the fetch lets through): said as such, not as a
+    // server that could not be reached.
+    return jv::NoThrow([&] { return Fetch(url, conditions); },
+                       [] {
+                           HttpResult result;
+                           result.outcome = HttpOutcome::OutOfMemory;
+                           return result;
+                       });
 }
 
 std::string HttpGet(std::string_view url) noexcept

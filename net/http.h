@@ -15,7 +15,8 @@ enum class HttpOutcome {
     BadUrl,        // not an "http://host[:port]/path" URL, or no usable WinINet
     NoConnection,  // the server could not be reached, or closed the connection without answering
     TimedOut,      // no connection within the connect timeout, or no byte for the receive timeout
-    Cut,           // the connection ended before the announced body had all come
+    Cut,           // the connection ended before the announced body had all come, or a compressed
+                   // body could not be decoded
     TooLarge,      // the body is, or is announced as, larger than kMaxResponseBytes
     OutOfMemory,   // no memory for the body (or the request) on the way; nothing is kept
 };
@@ -40,7 +41,10 @@ struct HttpConditions {
 };
 
 // Fetches an "http://host[:port]/path" URL with a plain HTTP/1.0 GET that bypasses local caches
-// and stores no cookies. Blocks the calling thread.
+// and stores no cookies. It asks for gzip where WinINet can decode it ("Accept-Encoding: gzip"),
+// and the body given is always the decoded one; kMaxResponseBytes caps the decoded size, so a
+// small compressed answer that would decode to gigabytes is dropped as TooLarge. Blocks the
+// calling thread.
 HttpResult HttpFetch(std::string_view url, const HttpConditions& conditions = {}) noexcept;
 
 // HttpFetch, giving the body of a 200 answer (zero bytes included; what arrived, when cut), or an

@@ -12,6 +12,7 @@
 #include "ui/control.h"
 #include "win/com_ptr.h"
 #include "win/guard.h"
+#include "win/messages.h"
 #include "win/system_library.h"
 
 namespace ui {
@@ -58,11 +59,6 @@ bool ComReady()
     return ready;
 }
 
-bool SameWindow(HWND a, HWND b)
-{
-    return a && b && HandleToULong(a) == HandleToULong(b);
-}
-
 bool IsSelf(const VARIANT& child)
 {
     return child.vt == VT_EMPTY || (child.vt == VT_I4 && child.lVal == CHILDID_SELF);
@@ -96,7 +92,7 @@ long WindowStates(HWND window, bool focusable)
         states |= STATE_SYSTEM_UNAVAILABLE;
     if (focusable) {
         states |= STATE_SYSTEM_FOCUSABLE;
-        if (SameWindow(GetFocus(), window))
+        if (jv::SameWindow(GetFocus(), window))
             states |= STATE_SYSTEM_FOCUSED;
     }
     return states;
@@ -274,14 +270,15 @@ public:
             if (!facts)
                 return RPC_E_DISCONNECTED;
             HWND focused = GetFocus();
-            if (SameWindow(focused, window_)) {
+            if (jv::SameWindow(focused, window_)) {
                 focus->vt = VT_I4;
                 focus->lVal = CHILDID_SELF;
                 return S_OK;
             }
-            for (HWND child : Children(*facts))
-                if (SameWindow(focused, child) || IsChild(child, focused))
+            for (HWND child : Children(*facts)) {
+                if (jv::SameWindow(focused, child) || IsChild(child, focused))
                     return ChildVariant(child, focus);
+            }
             return S_FALSE;
         });
     }
@@ -577,8 +574,8 @@ LONG ObjectId(LPARAM lParam)
 // could not be handed out (the system then answers).
 LRESULT HandOut(AccessibleBase* object, WPARAM wParam)
 {
+    const auto held = jv::ComPtr<AccessibleBase>::Adopt(object);
     LRESULT result = Library().lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
-    object->Release();
     return result > 0 ? result : 0;
 }
 
@@ -611,12 +608,13 @@ constexpr IID kAccPropServicesInterface = {
     0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
 constexpr GUID kNameProperty = {0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
 
-IAccPropServices* PropServices()
+jv::ComPtr<IAccPropServices> PropServices()
 {
-    IAccPropServices* services = nullptr;
-    if (!ComReady() || FAILED(CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                               kAccPropServicesInterface, reinterpret_cast<void**>(&services))))
-        return nullptr;
+    jv::ComPtr<IAccPropServices> services;
+    if (!ComReady() ||
+        FAILED(CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kAccPropServicesInterface,
+                                reinterpret_cast<void**>(services.Receive()))))
+        return {};
     return services;
 }
 
@@ -649,21 +647,16 @@ NameAnnotation nameAnnotation = {&SystemSetAccessibleName, &SystemClearAccessibl
 
 bool SystemSetAccessibleName(HWND window, const std::wstring& name)
 {
-    IAccPropServices* services = PropServices();
-    if (!services)
-        return false;
-    const HRESULT result =
-        services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, kNameProperty, name.c_str());
-    services->Release();
-    return result == S_OK;
+    const jv::ComPtr<IAccPropServices> services = PropServices();
+    return services &&
+           services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, kNameProperty, name.c_str()) == S_OK;
 }
 
 void SystemClearAccessibleName(HWND window)
 {
-    if (IAccPropServices* services = PropServices()) {
+    if (const jv::ComPtr<IAccPropServices> services = PropServices()) {
         MSAAPROPID property = kNameProperty;
         services->ClearHwndProps(window, DWORD(OBJID_CLIENT), CHILDID_SELF, &property, 1);
-        services->Release();
     }
 }
 

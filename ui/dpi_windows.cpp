@@ -1,5 +1,6 @@
 #include "ui/dpi_windows.h"
 
+#include "win/gdi.h"
 #include "win/system_library.h"
 
 namespace ui {
@@ -8,10 +9,8 @@ namespace {
 
 int ScreenDpi()
 {
-    HDC screen = GetDC(nullptr);
-    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const jv::WindowDc screen(nullptr);
+    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
     return dpi > 0 ? dpi : 96;
 }
 

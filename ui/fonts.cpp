@@ -1,10 +1,12 @@
 #include "ui/fonts.h"
 
+#include <utility>
 #include <vector>
 
 #include "text/code_page.h"
 #include "ui/dpi.h"
 #include "ui/dpi_windows.h"
+#include "win/gdi.h"
 
 namespace ui {
 
@@ -13,7 +15,7 @@ namespace {
 struct CachedFont {
     FontSpec layout;
     int dpi;
-    HFONT font;
+    jv::GdiObject<HFONT> font;
 };
 
 std::vector<CachedFont>& Cache()
@@ -24,9 +26,10 @@ std::vector<CachedFont>& Cache()
 
 HFONT Cached(const FontSpec& layout, int dpi, const LOGFONTW& logFont)
 {
-    HFONT font = CreateFontIndirectW(&logFont);
-    Cache().push_back({layout, dpi, font});
-    return font;
+    jv::GdiObject<HFONT> font(CreateFontIndirectW(&logFont));
+    const HFONT made = font.Get();
+    Cache().push_back({layout, dpi, std::move(font)});
+    return made;
 }
 
 // System fonts are made for the system DPI; at another DPI their height is scaled from it.
@@ -45,7 +48,7 @@ HFONT GetFont(const FontSpec& layout, int dpi)
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const CachedFont& cached : Cache())
         if (cached.layout == layout && cached.dpi == dpi)
-            return cached.font;
+            return cached.font.Get();
     LOGFONTW logFont{};
     if (layout.height == 0) {
         // The default GUI font, restyled.
@@ -72,7 +75,7 @@ HFONT SystemControlFont(int dpi)
     const FontSpec key{-1};
     for (const CachedFont& cached : Cache())
         if (cached.layout == key && cached.dpi == dpi)
-            return cached.font;
+            return cached.font.Get();
     LOGFONTW logFont{};
     SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof logFont, &logFont, 0);
     ToDpi(logFont, dpi);
@@ -81,8 +84,6 @@ HFONT SystemControlFont(int dpi)
 
 void ReleaseFonts()
 {
-    for (const CachedFont& cached : Cache())
-        DeleteObject(cached.font);
     Cache().clear();
 }
 

@@ -32,11 +32,6 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"JvForm";
 
-bool SameWindowHandle(HWND a, HWND b)
-{
-    return HandleToULong(a) == HandleToULong(b);
-}
-
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -136,13 +131,7 @@ size_t Form::RowOf(std::string_view name) const
     return size_t(found - layout_.controls.begin());
 }
 
-Form::~Form()
-{
-    if (bigIcon_)
-        DestroyIcon(bigIcon_);
-    if (smallIcon_)
-        DestroyIcon(smallIcon_);
-}
+Form::~Form() = default;
 
 Form* Form::Load(const FormSpec& layout, std::vector<HandlerSpec> handlers)
 {
@@ -308,18 +297,17 @@ void Form::LoadIcons()
         return;
     // Each size from its own image of the icon: the small one from the 16-pixel images at
     // 96 DPI, never a larger image squeezed by the window manager.
-    HICON icons[2] = {};
+    jv::IconHandle icons[2];
     const int metrics[2][2] = {{SM_CXICON, SM_CYICON}, {SM_CXSMICON, SM_CYSMICON}};
-    for (int i = 0; i < 2; ++i)
-        icons[i] = LoadIconAtSize(layout_.icon, SystemMetricForDpi(metrics[i][0], dpi_),
-                                  SystemMetricForDpi(metrics[i][1], dpi_));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons[0]));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons[1]));
-    for (HICON old : {bigIcon_, smallIcon_})
-        if (old)
-            DestroyIcon(old);
-    bigIcon_ = icons[0];
-    smallIcon_ = icons[1];
+    for (int i = 0; i < 2; ++i) {
+        icons[i].Reset(LoadIconAtSize(layout_.icon, SystemMetricForDpi(metrics[i][0], dpi_),
+                                      SystemMetricForDpi(metrics[i][1], dpi_)));
+    }
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons[0].Get()));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons[1].Get()));
+    // The window now shows the new ones: the old ones go.
+    bigIcon_ = std::move(icons[0]);
+    smallIcon_ = std::move(icons[1]);
 }
 
 void Form::ApplyDpi(int dpi, const RECT& suggested)
@@ -559,7 +547,7 @@ bool Form::KeepFocusAcrossActivation(WPARAM wParam)
     if (LOWORD(wParam) == WA_CLICKACTIVE) {
         POINT pointer;
         HWND under = GetCursorPos(&pointer) ? WindowFromPoint(pointer) : nullptr;
-        clickedOnIt = under && (SameWindowHandle(under, control) || IsChild(control, under));
+        clickedOnIt = under && (jv::SameWindow(under, control) || IsChild(control, under));
     }
     struct Unflag {
         bool& flag;
@@ -577,7 +565,7 @@ void Form::Reactivate()
     SetForegroundWindow(window_);
     // Already active, the window hears no activation: give the focus back here.
     HWND focus = GetFocus();
-    if (!focus || !(SameWindowHandle(focus, window_) || IsChild(window_, focus)))
+    if (!focus || !(jv::SameWindow(focus, window_) || IsChild(window_, focus)))
         if (!KeepFocusAcrossActivation(MAKEWPARAM(WA_ACTIVE, 0)))
             SetFocus(window_);
 }

@@ -20,6 +20,7 @@
 
 #include "ui/control.h"
 #include "ui/form_spec.h"
+#include "win/gdi.h"
 
 namespace ui {
 
@@ -127,7 +128,7 @@ private:
     mutable std::vector<RowState> rows_;                      // by row of the table
     mutable std::vector<Control*> rowControls_;               // by row; nullptr until made
     mutable std::vector<std::unique_ptr<Control>> controls_;  // in the order they were made
-    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;           // owned
+    jv::IconHandle bigIcon_, smallIcon_;
     bool focusCuesShown_ = false;
     bool highContrast_ = false;      // whether the controls are in the system's colours
     HWND focusedControl_ = nullptr;  // the control that had the focus when the window last lost it

@@ -90,7 +90,7 @@ Picture Picture::FromResource(int resourceId, int dpi, int width, int height)
     if (pixels.Empty())
         return picture;
     void* bits = nullptr;
-    picture.pixels_ = DibSection(width, height, &bits);
+    picture.pixels_.Reset(DibSection(width, height, &bits));
     if (!picture.pixels_)
         return picture;
     std::memcpy(bits, pixels.values.data(), pixels.values.size() * sizeof pixels.values[0]);
@@ -99,40 +99,21 @@ Picture Picture::FromResource(int resourceId, int dpi, int width, int height)
     return picture;
 }
 
-Picture::~Picture()
-{
-    if (pixels_)
-        DeleteObject(pixels_);
-}
-
-Picture::Picture(Picture&& other) noexcept : pixels_(other.pixels_), width_(other.width_), height_(other.height_)
-{
-    other.pixels_ = nullptr;
-}
-
-Picture& Picture::operator=(Picture&& other) noexcept
-{
-    std::swap(pixels_, other.pixels_);
-    std::swap(width_, other.width_);
-    std::swap(height_, other.height_);
-    return *this;
-}
-
 void Picture::DrawCentred(HDC dc, const RECT& box) const
 {
     if (!pixels_)
         return;
     int x = box.left + (box.right - box.left - width_) / 2;
     int y = box.top + (box.bottom - box.top - height_) / 2;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, pixels_);
+    const jv::MemoryDc source(CreateCompatibleDC(dc));
+    if (!source)
+        return;
+    const jv::SelectGuard selected(source.Get(), pixels_.Get());
     int saved = SaveDC(dc);
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, x, y, width_, height_, source, 0, 0, width_, height_, blend);
+    GdiAlphaBlend(dc, x, y, width_, height_, source.Get(), 0, 0, width_, height_, blend);
     RestoreDC(dc, saved);
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 HBITMAP Picture::ToBitmap() const
@@ -142,7 +123,7 @@ HBITMAP Picture::ToBitmap() const
     void* bits = nullptr;
     HBITMAP copy = DibSection(width_, height_, &bits);
     DIBSECTION section{};
-    if (copy && GetObjectW(pixels_, sizeof section, &section) == sizeof section)
+    if (copy && GetObjectW(pixels_.Get(), sizeof section, &section) == sizeof section)
         std::memcpy(bits, section.dsBm.bmBits, std::size_t(width_) * std::size_t(height_) * 4);
     return copy;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ui/dpi.h"
+#include "win/gdi.h"
 
 namespace ui {
 
@@ -23,13 +24,7 @@ public:
     static Picture FromResource(int resourceId, int dpi, int width, int height);
     // The 100 % size of a stored picture, {0, 0} when it is missing.
     static SIZE BaseSize(int resourceId);
-    ~Picture();
-    Picture(Picture&& other) noexcept;
-    Picture& operator=(Picture&& other) noexcept;
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    bool Empty() const { return pixels_ == nullptr; }
+    bool Empty() const { return !pixels_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Draws the picture unscaled, centred in box (cut where it is larger), blending its alpha.
@@ -39,7 +34,7 @@ public:
     HBITMAP ToBitmap() const;
 
 private:
-    HBITMAP pixels_ = nullptr;  // premultiplied, as AlphaBlend takes them
+    jv::GdiObject<HBITMAP> pixels_;  // premultiplied, as AlphaBlend takes them
     int width_ = 0, height_ = 0;
 };
 

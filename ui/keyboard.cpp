@@ -5,17 +5,13 @@
 
 #include "ui/dpi.h"
 #include "ui/form.h"
+#include "win/messages.h"
 
 namespace ui {
 
 namespace {
 
 bool lastInputWasKeyboard = false;
-
-bool SameWindow(HWND a, HWND b)
-{
-    return a && b && HandleToULong(a) == HandleToULong(b);
-}
 
 void NoteInput(const MSG& message)
 {
@@ -46,9 +42,8 @@ bool TranslateNavigationKey(const MSG& message)
     NoteInput(message);
     // With no window focused (the focused one was disabled or hidden), keys reach the active
     // window as system keys; without Alt (bit 29) Tab is still Tab.
-    const bool tab =
-        message.wParam == VK_TAB &&
-        (message.message == WM_KEYDOWN || (message.message == WM_SYSKEYDOWN && !(message.lParam & (LPARAM(1) << 29))));
+    const bool tab = message.wParam == VK_TAB && (message.message == WM_KEYDOWN ||
+                                                  (message.message == WM_SYSKEYDOWN && !jv::IsAltHeld(message.lParam)));
     if (!tab || !message.hwnd)
         return false;
     // Ctrl+Tab and Alt+Tab are not the form's.
@@ -72,7 +67,7 @@ void MoveFocus(Form& form, bool backwards)
     // starts at the first and Shift+Tab at the last.
     const HWND focus = GetFocus();
     auto at = std::find_if(stops.begin(), stops.end(),
-                           [focus](HWND stop) { return SameWindow(stop, focus) || IsChild(stop, focus); });
+                           [focus](HWND stop) { return jv::SameWindow(stop, focus) || IsChild(stop, focus); });
     const size_t count = stops.size();
     size_t next;
     if (at == stops.end())

@@ -124,7 +124,7 @@ private:
             return Press();
         case WM_KEYDOWN:
             if ((wParam == VK_RETURN || wParam == VK_SPACE) && IsLink()) {
-                if (!(lParam & (LPARAM(1) << 30)))
+                if (!jv::IsAutoRepeat(lParam))
                     Press();
                 return 0;
             }

@@ -1,8 +1,10 @@
-// Holders for GDI resources: a paint pass, a window's DC, a selection, an owned object. Each gives
-// back what it holds when its scope ends.
+// Holders for GDI resources: a paint pass, a window's DC, a selection, an owned object, an icon, a
+// memory DC. Each gives back what it holds when its scope ends.
 #pragma once
 
 #include <windows.h>
+
+#include "win/owned.h"
 
 namespace jv {
 
@@ -60,36 +62,22 @@ private:
     HGDIOBJ old_;
 };
 
-// A GDI object owned by its holder.
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) { }
-    ~GdiObject() { Reset(); }
-    GdiObject(GdiObject&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    GdiObject& operator=(GdiObject&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            handle_ = other.handle_;
-            other.handle_ = nullptr;
-        }
-        return *this;
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-
-    Handle Get() const { return handle_; }
-    void Reset(Handle handle = nullptr)
-    {
-        if (handle_)
-            DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
+// A GDI object (pen, brush, font, bitmap), an icon, a memory DC, each owned by its holder.
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
+template <typename Handle>
+using GdiObject = Owned<Handle, DeleteGdiObject>;
+
+struct DestroyIconHandle {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using IconHandle = Owned<HICON, DestroyIconHandle>;
+
+struct DeleteMemoryDc {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+// From CreateCompatibleDC.
+using MemoryDc = Owned<HDC, DeleteMemoryDc>;
 
 }  // namespace jv

@@ -1,5 +1,5 @@
-// Message parameters decoded once, by name, for every window procedure of the program, and the
-// message-only windows that receive what workers post.
+// Message parameters decoded once, by name, for every window procedure of the program, window
+// handles compared, and the message-only windows that receive what workers post.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,21 @@ namespace jv {
 inline bool IsAutoRepeat(LPARAM lParam)
 {
     return (lParam & (LPARAM(1) << 30)) != 0;
+}
+
+// WM_SYSKEYDOWN / WM_SYSKEYUP / WM_SYSCHAR with Alt held (bit 29 of lParam, the context code);
+// without it a system key is one the active window got while no window had the focus.
+inline bool IsAltHeld(LPARAM lParam)
+{
+    return (lParam & (LPARAM(1) << 29)) != 0;
+}
+
+// Whether two handles name the same window (false for a null one). Window handles are 32-bit
+// values, and a 64-bit process may see one sign-extended in one message and not in another: only
+// the low half counts.
+inline bool SameWindow(HWND a, HWND b)
+{
+    return a && b && HandleToULong(a) == HandleToULong(b);
 }
 
 // The client point of a mouse message (signed: left of or above the client area is negative).

@@ -212,6 +212,7 @@ void TestHttpServer::Serve(unsigned long long clientWord)
             std::string header =
                 "HTTP/1.0 " + std::to_string(reply.status) + " " + Reason(reply.status) +
                 "\r\nContent-Type: text/html\r\n" + (reply.etag.empty() ? "" : "ETag: " + reply.etag + "\r\n") +
+                (reply.contentEncoding.empty() ? "" : "Content-Encoding: " + reply.contentEncoding + "\r\n") +
                 (announced == HttpReply::kUnannounced ? "" : "Content-Length: " + std::to_string(announced) + "\r\n") +
                 "Connection: close\r\n\r\n";
             const std::uint64_t sent = reply.mode == HttpReply::Mode::CutShort ? size / 2 : size;

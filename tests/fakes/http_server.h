@@ -37,6 +37,8 @@ struct HttpReply {
     // When set: sent as the ETag, and a request whose If-None-Match names it is answered 304
     // without a body.
     std::string etag;
+    // When set: sent as the Content-Encoding (the body is given already encoded).
+    std::string contentEncoding;
     // When set: the reply waits until the test opens the gate (after delayMs), so the order of
     // answers is the test's, not the machine's.
     std::shared_ptr<std::atomic<bool>> gate;

@@ -1,8 +1,11 @@
 // HttpGet against a real server on loopback.
 #include "net/http.h"
 #include "tests/fakes/http_server.h"
+#include "tests/net/gzip_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(HttpGet, SendsAPlainHttp10GetThatBypassesCaches)
 {
@@ -162,4 +165,66 @@ TEST(HttpFetch, SendsTheKeptCopysValidatorsAndTakesA304)
     EXPECT_NE(requests[1].find("\r\nIf-None-Match: \"abc\"\r\n"), std::string::npos) << requests[1];
     EXPECT_NE(requests[1].find("\r\nIf-Modified-Since: " + since + "\r\n"), std::string::npos) << requests[1];
     EXPECT_EQ(requests[2].find("X-Injected"), std::string::npos) << requests[2];
+}
+
+TEST(HttpFetch, AsksForGzipAndGivesTheDecodedBody)
+{
+    using nettest::GzipRun;
+    using nettest::GzipStored;
+    const std::string catalog = "[*分组*|类别|*]" + std::string(100000, 'c');
+    constexpr std::uint64_t kNone = HttpReply::kUnannounced;
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::optional<std::uint64_t> announced;  // default: the size sent
+        HttpOutcome outcome;
+        std::string body;
+    } cases[] = {
+        {"announced", GzipStored(catalog), {}, HttpOutcome::Answered, catalog},
+        {"unannounced", GzipStored(catalog), kNone, HttpOutcome::Answered, catalog},
+        // Larger on the wire than decoded: not taken for a body cut short of its announced size.
+        {"smaller than its encoding", GzipStored("1.2\r\n"), {}, HttpOutcome::Answered, "1.2\r\n"},
+        {"empty", GzipStored(""), {}, HttpOutcome::Answered, ""},
+        {"compressed", GzipRun('x', 1 + 258 * 4000), {}, HttpOutcome::Answered, std::string(1 + 258 * 4000, 'x')},
+        {"not gzip at all", "plain text said to be gzip", {}, HttpOutcome::Cut, ""},
+    };
+    TestHttpServer server;
+    for (const Case& c : cases) {
+        server.Set("/doc", {.body = c.sent, .announcedSize = c.announced, .contentEncoding = "gzip"});
+        const HttpResult result = HttpFetch(server.Url("/doc"));
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(result.status, 200) << c.name;
+        EXPECT_EQ(result.body.size(), c.body.size()) << c.name;
+        EXPECT_TRUE(result.body == c.body) << c.name;
+    }
+    for (const std::string& head : server.Requests()) {
+        const size_t asked = head.find("\r\nAccept-Encoding: gzip\r\n");
+        EXPECT_NE(asked, std::string::npos) << head;
+        EXPECT_EQ(head.find("Accept-Encoding", asked + 3), std::string::npos) << "asked once: " << head;
+        EXPECT_EQ(head.rfind("GET /doc HTTP/1.0\r\n", 0), 0u) << head;
+    }
+}
+
+TEST(HttpGet, DropsADecodedBodyPastTheCap)
+{
+    // A few hundred KB on the wire that decode past the cap: the cap counts decoded bytes.
+    struct Case {
+        const char* name;
+        std::uint64_t decoded;
+        bool kept;
+    } cases[] = {
+        {"exactly the cap", kMaxResponseBytes, true},
+        {"one byte past the cap", kMaxResponseBytes + 1, false},
+        {"a gigabyte", 1ull << 30, false},
+    };
+    TestHttpServer server;
+    for (const Case& c : cases) {
+        // Whole streams up to just past the cap (a broken one is Cut, whatever its size); the
+        // gigabyte's check value is never reached.
+        const std::string sent = nettest::GzipRun('x', c.decoded, c.decoded <= kMaxResponseBytes + 1);
+        server.Set("/kest/config.html", {.body = sent, .contentEncoding = "gzip"});
+        const HttpResult result = HttpFetch(server.Url("/kest/config.html"));
+        EXPECT_EQ(result.outcome, c.kept ? HttpOutcome::Answered : HttpOutcome::TooLarge) << c.name;
+        EXPECT_EQ(result.body.size(), c.kept ? c.decoded : 0) << c.name << ", " << sent.size() << " bytes sent";
+    }
 }

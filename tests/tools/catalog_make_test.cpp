@@ -10,7 +10,7 @@
 #include <random>
 
 #include "catalog/catalog_reader.h"
-#include "text/utf8.h"
+#include "text/gbk.h"
 #include "tools/catalog_check/catalog_report.h"
 
 using namespace catalogcheck;

@@ -1,9 +1,9 @@
 // catalog_check FILE: prints, in UTF-8, what the program shows for a catalog document in code
 // page 936 (category tree, every node's rows, every code's play address), then warnings about
 // entries and records that only work by luck. Exit status: 0 clean, 1 warnings, 2 unreadable.
+#include "text/gbk.h"
 #include "text/text.h"
 #include "tools/catalog_check/catalog_report.h"
-#include "tools/catalog_check/gbk_to_utf8.h"
 #include "tools/common/tool_io.h"
 
 using namespace catalogcheck;
@@ -24,13 +24,13 @@ int main(int argc, char** argv)
     // The program keeps the bytes up to the first zero byte, and so does the check.
     const std::string catalog = BytesToText(bytes.data(), bytes.size());
     const CatalogReport report = MakeCatalogReport(catalog);
-    PrintOut(GbkToUtf8(report.listing));
+    PrintOut(jv::gbk::ToUtf8Escaped(report.listing));
     if (report.warnings.empty()) {
         PrintOut("No warnings.\n");
         return 0;
     }
     PrintOut("Warnings (" + std::to_string(report.warnings.size()) + "):\n");
     for (const std::string& warning : report.warnings)
-        PrintOut("  warning: " + GbkToUtf8(warning) + "\n");
+        PrintOut("  warning: " + jv::gbk::ToUtf8Escaped(warning) + "\n");
     return 1;
 }

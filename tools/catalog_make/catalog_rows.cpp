@@ -7,7 +7,7 @@
 #include "catalog/catalog_reader.h"
 #include "text/ascii.h"
 #include "text/text_scan.h"
-#include "text/utf8.h"
+#include "text/gbk.h"
 #include "tools/catalog_make/catalog_model.h"
 #include "tools/common/tool_io.h"
 

@@ -7,7 +7,7 @@
 #include "catalog/catalog_reader.h"
 #include "catalog/catalog_scan.h"
 #include "text/text.h"
-#include "text/utf8.h"
+#include "text/gbk.h"
 #include "tools/catalog_make/catalog_model.h"
 
 namespace catalogmake {

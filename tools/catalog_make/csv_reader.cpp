@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "text/utf8.h"
+#include "text/gbk.h"
 
 namespace catalogmake {
 

@@ -1,16 +1,6 @@
-#include "text/utf8.h"
+#include "text/gbk.h"
 
-#include "text/ascii.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <climits>
-#else
-#include <iconv.h>
-
-#include <cerrno>
-#endif
+#include "text/gbk_system.h"
 
 namespace jv::gbk {
 
@@ -20,96 +10,6 @@ unsigned char Byte(char c)
 {
     return static_cast<unsigned char>(c);
 }
-
-#ifdef _WIN32
-
-constexpr UINT kGbk = 936;
-
-bool Convert(UINT from, UINT to, std::string_view in, std::string& out)
-{
-    out.clear();
-    if (in.empty())
-        return true;
-    if (in.size() > INT_MAX / 4)
-        return false;
-    std::wstring wide(in.size(), L'\0');
-    const int units =
-        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), int(in.size()), wide.data(), int(wide.size()));
-    if (units <= 0)
-        return false;
-    out.resize(std::size_t(units) * 4);
-    BOOL usedDefault = FALSE;
-    // Code page 936 must not fall back to a look-alike or to "?".
-    const DWORD flags = to == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(to, flags, wide.data(), units, out.data(), int(out.size()), nullptr,
-                                      to == CP_UTF8 ? nullptr : &usedDefault);
-    if (n <= 0 || usedDefault)
-        return false;
-    out.resize(std::size_t(n));
-    return true;
-}
-
-bool PlatformToGbk(std::string_view utf8, std::string& out)
-{
-    return Convert(CP_UTF8, kGbk, utf8, out);
-}
-
-bool PlatformFromGbk(std::string_view text, std::string& out)
-{
-    return Convert(kGbk, CP_UTF8, text, out);
-}
-
-#else
-
-// One conversion descriptor per direction and thread, opened on first use.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) { }
-    ~Iconv()
-    {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    bool Run(std::string_view in, std::string& out)
-    {
-        out.clear();
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            return false;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = const_cast<char*>(in.data());
-        std::size_t inLeft = in.size();
-        char buffer[4096];
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-            if (result == static_cast<std::size_t>(-1) && errno != E2BIG)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-bool PlatformToGbk(std::string_view utf8, std::string& out)
-{
-    thread_local Iconv cd("CP936", "UTF-8");
-    return cd.Run(utf8, out);
-}
-
-bool PlatformFromGbk(std::string_view text, std::string& out)
-{
-    thread_local Iconv cd("UTF-8", "CP936");
-    return cd.Run(text, out);
-}
-
-#endif
 
 std::size_t GbkCharSize(std::string_view text, std::size_t at)
 {
@@ -130,13 +30,13 @@ bool IsPair(std::string_view text, std::size_t at)
 bool CharToGbk(std::string_view utf8, std::string& out)
 {
     std::string back;
-    return PlatformToGbk(utf8, out) && GbkFormError(out) == kNone && PlatformFromGbk(out, back) && back == utf8;
+    return system::ToGbk(utf8, out) && GbkFormError(out) == kNone && system::FromGbk(out, back) && back == utf8;
 }
 
 bool CharFromGbk(std::string_view text, std::string& out)
 {
     std::string back;
-    return GbkFormError(text) == kNone && PlatformFromGbk(text, out) && PlatformToGbk(out, back) && back == text;
+    return GbkFormError(text) == kNone && system::FromGbk(text, out) && system::ToGbk(out, back) && back == text;
 }
 
 // The whole text at once, which is what nearly every call needs; then character by character to
@@ -190,9 +90,10 @@ std::size_t Utf8CharSize(std::string_view text, std::size_t at)
     }
     if (text.size() - at < n || Byte(text[at + 1]) < low || Byte(text[at + 1]) > high)
         return 1;
-    for (std::size_t i = 2; i < n; ++i)
+    for (std::size_t i = 2; i < n; ++i) {
         if ((Byte(text[at + i]) & 0xC0) != 0x80)
             return 1;
+    }
     return n;
 }
 
@@ -230,7 +131,7 @@ Conversion FromUtf8(std::string_view utf8)
 {
     const auto whole = [](std::string_view in, std::string& out) {
         std::string back;
-        return PlatformToGbk(in, out) && GbkFormError(out) == kNone && PlatformFromGbk(out, back) && back == in;
+        return system::ToGbk(in, out) && GbkFormError(out) == kNone && system::FromGbk(out, back) && back == in;
     };
     return ConvertChecked(utf8, Utf8FormError(utf8), whole, CharToGbk, Utf8CharSize);
 }
@@ -239,7 +140,7 @@ Conversion ToUtf8(std::string_view text)
 {
     const auto whole = [](std::string_view in, std::string& out) {
         std::string back;
-        return PlatformFromGbk(in, out) && PlatformToGbk(out, back) && back == in;
+        return system::FromGbk(in, out) && system::ToGbk(out, back) && back == in;
     };
     return ConvertChecked(text, GbkFormError(text), whole, CharFromGbk, GbkCharSize);
 }
@@ -247,7 +148,7 @@ Conversion ToUtf8(std::string_view text)
 std::string ToUtf8Escaped(std::string_view text)
 {
     std::string out;
-    if (PlatformFromGbk(text, out))
+    if (system::FromGbk(text, out))
         return out;
     out.clear();
     std::string piece;
@@ -255,9 +156,9 @@ std::string ToUtf8Escaped(std::string_view text)
         const std::size_t n = GbkCharSize(text, at);
         if (Byte(text[at]) < 0x80) {
             out += text[at];
-        } else if (PlatformFromGbk(text.substr(at, n), piece)) {
+        } else if (system::FromGbk(text.substr(at, n), piece)) {
             out += piece;
-        } else if (n == 2 && PlatformFromGbk(text.substr(at, 1), piece)) {
+        } else if (n == 2 && system::FromGbk(text.substr(at, 1), piece)) {
             out += piece;  // a one-byte character of the code page (0x80)
             at += 1;
             continue;
@@ -277,7 +178,7 @@ std::string ToUtf8Escaped(std::string_view text)
 std::string ToUtf8Lenient(std::string_view text)
 {
     std::string out;
-    if (GbkFormError(text) == kNone && PlatformFromGbk(text, out))
+    if (GbkFormError(text) == kNone && system::FromGbk(text, out))
         return out;
     out.clear();
     std::string piece;
@@ -287,29 +188,11 @@ std::string ToUtf8Lenient(std::string_view text)
             continue;
         }
         const std::size_t n = IsPair(text, at) ? 2 : 1;
-        if (PlatformFromGbk(text.substr(at, n), piece) && !piece.empty())
+        if (system::FromGbk(text.substr(at, n), piece) && !piece.empty())
             out += piece;
         else
             out += "\xEF\xBF\xBD";
         at += n;
-    }
-    return out;
-}
-
-std::string PercentEncode(std::string_view bytes)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (char c : bytes) {
-        const unsigned char b = Byte(c);
-        if (IsAsciiLetter(b) || (b >= '0' && b <= '9') || b == '-' || b == '_' || b == '.' || b == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        }
     }
     return out;
 }

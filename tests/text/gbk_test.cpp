@@ -1,6 +1,6 @@
 // The conversions between UTF-8 and GBK, in every build: through iconv natively and through the
 // system's code page 936 under Wine, which must agree byte for byte.
-#include "text/utf8.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +68,6 @@ TEST(GbkCodec, ReadsGbkStrictlyAndShowsWhatDoesNotDecode)
         EXPECT_EQ(jv::gbk::ToUtf8Escaped(c.gbk), c.shown);
         EXPECT_EQ(jv::gbk::ToUtf8Lenient(c.gbk), c.lenient);
     }
-}
-
-TEST(PercentEncode, KeepsOnlyTheUnreservedBytes)
-{
-    EXPECT_EQ(jv::gbk::PercentEncode(""), "");
-    EXPECT_EQ(jv::gbk::PercentEncode("aZ09-_.~"), "aZ09-_.~");
-    EXPECT_EQ(jv::gbk::PercentEncode("\xEF\xBF\xBD x/\x01\xFF%"), "%EF%BF%BD%20x%2F%01%FF%25");
 }
 
 TEST(GbkCodec, LongTextsTakeTheWholeTextPathAndStillFindTheFailure)

@@ -1,8 +1,8 @@
-// Conversions between code page 936 (GBK) and UTF-8, in every build: iconv on Linux, the system's
-// code page 936 conversion on Windows. The strict ones convert a text only when every character
-// has a form on the other side that converts back to the same character, so nothing a tool writes
-// can change on the way back; the lenient one never fails. And the percent-encoding of bytes for a
-// URL's query.
+// Conversions between code page 936 (GBK) and UTF-8, in every build: iconv on Linux
+// (gbk_iconv.cpp), the system's code page 936 conversion on Windows (gbk_windows.cpp). The strict
+// ones convert a text only when every character has a form on the other side that converts back to
+// the same character, so nothing a tool writes can change on the way back; the lenient one never
+// fails.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,5 @@ std::string ToUtf8Escaped(std::string_view text);
 // GBK to UTF-8 whatever the bytes: a character that does not decode becomes U+FFFD. A lead byte
 // without a valid trail byte costs one replacement character and never the byte after it.
 std::string ToUtf8Lenient(std::string_view text);
-
-// Every byte but the unreserved ones of RFC 3986 (letters, digits, "-", "_", ".", "~") as %XX.
-std::string PercentEncode(std::string_view bytes);
 
 }  // namespace jv::gbk
