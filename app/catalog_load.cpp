@@ -39,6 +39,7 @@
 #include "text/text.h"
 #include "ui/form.h"
 #include "win/guard.h"
+#include "win/owned.h"
 #include "win/messages.h"
 
 namespace app {
@@ -201,20 +202,26 @@ LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     // not go on saying it loads.
     if (!arrival || !arrival->keeping)
         LoadEnded();
-    return jv::Guarded([&] {
-        try {
-            if (!arrival)
-                throw std::bad_alloc();
-            Arrived(int(wParam), std::move(*arrival));
-        } catch (...) {
-            // No memory to show this document: the load fails, and what is shown stays.
-            try {
+    // No memory to show this document: the load fails, and what is shown stays.
+    const auto noMemory = [&] {
+        jv::NoThrow(
+            [&] {
                 Arrived(int(wParam), {{}, std::string(kCatalogFailedText) + kOutOfMemory});
-            } catch (...) {
-                if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
-                    ShowLoadState(*mainWindow);
-            }
-        }
+            },
+            [] {
+                jv::NoThrow(
+                    [] {
+                        if (ui::Form* mainWindow = ui::FindOpenForm(kMainWindow))
+                            ShowLoadState(*mainWindow);
+                    },
+                    [] {});
+            });
+    };
+    return jv::Guarded([&] {
+        if (arrival)
+            jv::NoThrow([&] { Arrived(int(wParam), std::move(*arrival)); }, noMemory);
+        else
+            noMemory();
         return LRESULT{0};
     });
 }
@@ -337,14 +344,13 @@ void StartCatalogLoad(ui::Form& mainWindow)
         std::make_unique<LoadRequest>(LoadRequest{CatalogSink(), WebServerUrl(kCatalogPath), loadsStarted + 1, {}});
     if (!CatalogText.empty() && CatalogText.size() == sizeInView)
         request->inView = validatorsInView;
-    HANDLE thread = CreateThread(nullptr, 0, &LoadCatalog, request.get(), 0, nullptr);
+    const jv::KernelHandle thread(CreateThread(nullptr, 0, &LoadCatalog, request.get(), 0, nullptr));
     if (!thread) {
         lastFailure = std::string(kCatalogFailedText) + "无法启动下载";
         ShowLoadState(mainWindow);
         return;
     }
-    request.release();
-    CloseHandle(thread);  // nobody waits for a load
+    request.release();  // the thread's now; nobody waits for a load
     ++loadsStarted;
     ++loadsUnderWay;
     ShowLoadState(mainWindow);

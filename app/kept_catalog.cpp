@@ -29,6 +29,8 @@
 #include "catalog/catalog_reader.h"
 #include "net/http.h"
 #include "text/text.h"
+#include "win/guard.h"
+#include "win/owned.h"
 
 namespace app {
 
@@ -41,16 +43,6 @@ constexpr char kMagic[] = "JorvaneKeptCatalog 1";
 constexpr wchar_t kFileName[] = L"catalog.kept";
 // The head holds a URL; one past this is no head of ours.
 constexpr std::size_t kMaxHeadBytes = 8192;
-
-struct FileCloser {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using FileHandle = std::unique_ptr<void, FileCloser>;
-
-FileHandle Own(HANDLE file)
-{
-    return FileHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
-}
 
 // The folder, made if missing; empty when there is none to be had.
 std::wstring Folder(bool make)
@@ -152,12 +144,12 @@ bool Keep(const std::string& url, std::string_view text, const std::string& etag
     RemoveLeftTemporaries(folder);
     bool written = false;
     {
-        FileHandle file = Own(
+        jv::KernelHandle file = jv::HoldFile(
             CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file)
             return false;
-        written = WriteAll(file.get(), head.data(), head.size()) && WriteAll(file.get(), text.data(), text.size()) &&
-                  FlushFileBuffers(file.get());
+        written = WriteAll(file.Get(), head.data(), head.size()) && WriteAll(file.Get(), text.data(), text.size()) &&
+                  FlushFileBuffers(file.Get());
     }
     if (written && MoveFileExW(temporary.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
@@ -176,7 +168,7 @@ bool NextLine(const std::string& bytes, std::size_t& at, std::string& line)
     return true;
 }
 
-bool ToNumber(const std::string& digits, std::uint64_t& number)
+bool ParseDecimal(const std::string& digits, std::uint64_t& number)
 {
     if (digits.empty() || digits.size() > 20)
         return false;
@@ -206,24 +198,25 @@ bool Read(const std::string& url, KeptCatalog& kept)
     const std::wstring folder = Folder(false);
     if (folder.empty())
         return false;
-    FileHandle file = Own(CreateFileW((folder + kFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    jv::KernelHandle file =
+        jv::HoldFile(CreateFileW((folder + kFileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
-    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
         std::uint64_t(size.QuadPart) > kMaxResponseBytes + kMaxHeadBytes)
         return false;
     std::string bytes(std::size_t(size.QuadPart), '\0');
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size())
+    if (!ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size())
         return false;
 
     std::size_t at = 0;
     std::string magic, from, timeText, lengthText;
     std::uint64_t time = 0, length = 0;
     if (!NextLine(bytes, at, magic) || magic != kMagic || !NextLine(bytes, at, from) || from != url ||
-        !NextLine(bytes, at, timeText) || !ToNumber(timeText, time) || !NextLine(bytes, at, kept.etag) ||
-        !NextLine(bytes, at, kept.lastModified) || !NextLine(bytes, at, lengthText) || !ToNumber(lengthText, length) ||
-        length != bytes.size() - at || length > kMaxResponseBytes)
+        !NextLine(bytes, at, timeText) || !ParseDecimal(timeText, time) || !NextLine(bytes, at, kept.etag) ||
+        !NextLine(bytes, at, kept.lastModified) || !NextLine(bytes, at, lengthText) ||
+        !ParseDecimal(lengthText, length) || length != bytes.size() - at || length > kMaxResponseBytes)
         return false;
     std::string text = BytesToText(bytes.data() + at, std::size_t(length));
     if (text.size() != length || !HasCategoryIndex(text))
@@ -240,20 +233,12 @@ bool Read(const std::string& url, KeptCatalog& kept)
 bool KeepCatalog(const std::string& url, std::string_view text, const std::string& etag,
                  const std::string& lastModified) noexcept
 {
-    try {
-        return Keep(url, text, etag, lastModified);
-    } catch (...) {
-        return false;
-    }
+    return jv::NoThrow([&] { return Keep(url, text, etag, lastModified); }, false);
 }
 
 bool ReadKeptCatalog(const std::string& url, KeptCatalog& kept) noexcept
 {
-    try {
-        return Read(url, kept);
-    } catch (...) {
-        return false;
-    }
+    return jv::NoThrow([&] { return Read(url, kept); }, false);
 }
 
 }  // namespace app

@@ -32,6 +32,7 @@
 #include "ui/form.h"
 #include "ui/report_rows.h"
 #include "win/guard.h"
+#include "win/owned.h"
 
 namespace app {
 
@@ -58,15 +59,17 @@ struct CatalogSearch {
     // Takes the sections out with the engine and cuts their pieces; false without the memory.
     bool Make() noexcept
     {
-        try {
-            TextArray sections;
-            BatchTextBetween(catalog, ">", "<", sections);
-            index.emplace(std::move(sections));
-            return true;
-        } catch (...) {
-            index.reset();
-            return false;
-        }
+        return jv::NoThrow(
+            [&] {
+                TextArray sections;
+                BatchTextBetween(catalog, ">", "<", sections);
+                index.emplace(std::move(sections));
+                return true;
+            },
+            [&] {
+                index.reset();
+                return false;
+            });
     }
 
     const std::string catalog;  // the text the sections were taken from
@@ -187,24 +190,24 @@ void PrepareKeywordSearch()
     pending.reset();
     if (CatalogText.empty() || (lastIndex && lastIndex->Follows(CatalogText)))
         return;
-    try {
-        auto search = std::make_shared<CatalogSearch>(CatalogText, jv::pattern::RegexComponentProgId());
-        search->made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!search->made)
-            return;
-        search->makingHook = keywordIndexMakingHook;
-        auto parameter = std::make_unique<std::shared_ptr<CatalogSearch>>(search);
-        HANDLE thread = CreateThread(nullptr, 0, &MakeIndex, parameter.get(), 0, nullptr);
-        if (!thread)
-            return;  // the first keystroke makes it
-        // The tree the user waits for is built meanwhile; the index is for a later keystroke.
-        SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
-        parameter.release();
-        CloseHandle(thread);  // the index is waited for, not the thread
-        pending = std::move(search);
-    } catch (...) {
-        // No memory to start it: the first keystroke makes it.
-    }
+    // Without the memory or a thread to make it, the first keystroke makes it.
+    pending = jv::NoThrow(
+        []() -> std::shared_ptr<CatalogSearch> {
+            auto search = std::make_shared<CatalogSearch>(CatalogText, jv::pattern::RegexComponentProgId());
+            search->made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            if (!search->made)
+                return nullptr;
+            search->makingHook = keywordIndexMakingHook;
+            auto parameter = std::make_unique<std::shared_ptr<CatalogSearch>>(search);
+            const jv::KernelHandle thread(CreateThread(nullptr, 0, &MakeIndex, parameter.get(), 0, nullptr));
+            if (!thread)
+                return nullptr;
+            // The tree the user waits for is built meanwhile; the index is for a later keystroke.
+            SetThreadPriority(thread.Get(), THREAD_PRIORITY_BELOW_NORMAL);
+            parameter.release();  // the thread's now; the index is waited for, not the thread
+            return search;
+        },
+        nullptr);
 }
 
 void ReleaseKeywordSearch()

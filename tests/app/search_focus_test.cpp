@@ -15,6 +15,7 @@
 
 #include "tests/fakes/http_server.h"
 #include "tests/support/child_process.h"
+#include "win/messages.h"
 
 namespace {
 
@@ -60,11 +61,6 @@ HWND FocusOf(HWND window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
-bool SameWindow(HWND a, HWND b)
-{
-    return HandleToULong(a) == HandleToULong(b);
-}
-
 // Whether done() turns true within the time; this thread's own window is served meanwhile.
 bool WaitServing(const std::function<bool()>& done, int seconds = 30)
 {
@@ -96,7 +92,7 @@ POINT PointOffTheControls(HWND window)
         for (int x = r.left + 2; x < r.right; x += 4) {
             HWND under = WindowFromPoint({x, y});
             const std::wstring cls = under ? ClassOf(under) : L"";
-            if (under && (SameWindow(under, window) || IsChild(window, under)) && cls != L"Button" &&
+            if (under && (jv::SameWindow(under, window) || IsChild(window, under)) && cls != L"Button" &&
                 cls != L"JvLabel" && cls != L"Edit" && cls != WC_TREEVIEWW && cls != WC_LISTVIEWW)
                 return {x, y};
         }
@@ -164,14 +160,14 @@ protected:
         ShowWindow(other_, SW_SHOWNOACTIVATE);
         UpdateWindow(other_);
         Click(other_);
-        ASSERT_TRUE(WaitServing([&] { return SameWindow(GetForegroundWindow(), other_); }))
+        ASSERT_TRUE(WaitServing([&] { return jv::SameWindow(GetForegroundWindow(), other_); }))
             << "the other window never became active";
     }
     // The main window is back, active, with the focus on one of its controls.
     void ExpectBack(const char* how)
     {
         EXPECT_TRUE(WaitServing([&] {
-            return SameWindow(GetForegroundWindow(), main_) && IsWindowEnabled(main_) && FocusOf(main_) != nullptr;
+            return jv::SameWindow(GetForegroundWindow(), main_) && IsWindowEnabled(main_) && FocusOf(main_) != nullptr;
         })) << how;
     }
     void ExpectKeywordKept(const char* how)
@@ -192,7 +188,7 @@ protected:
     HWND OtherForm() const
     {
         for (HWND form : apptest::ProcessWindows(jorvane_->Id(), &IsForm)) {
-            if (!SameWindow(form, main_))
+            if (!jv::SameWindow(form, main_))
                 return form;
         }
         return nullptr;
@@ -205,7 +201,7 @@ protected:
         ASSERT_TRUE(WaitServing([&] { return (about = OtherForm()) != nullptr; })) << how << ": no about window";
         // The keys go where the pointer last gave the X focus: on the about window.
         ClickAt(PointOffTheControls(about));
-        ASSERT_TRUE(WaitServing([&] { return SameWindow(GetForegroundWindow(), about); })) << how;
+        ASSERT_TRUE(WaitServing([&] { return jv::SameWindow(GetForegroundWindow(), about); })) << how;
         apptest::Xdotool(L"key Escape");
         ASSERT_TRUE(WaitServing([&] { return !IsWindow(about); })) << how << ": the about window stays";
     }
@@ -305,7 +301,7 @@ TEST_F(SearchFocus, TheKeywordStaysWhenTheWindowComesBackAndTheUsersClickEmpties
 
     // The user's click into the box, from another control: emptied, everything listed.
     Click(list_);
-    ASSERT_TRUE(WaitServing([&] { return SameWindow(FocusOf(main_), list_); }));
+    ASSERT_TRUE(WaitServing([&] { return jv::SameWindow(FocusOf(main_), list_); }));
     Click(box_);
     EXPECT_TRUE(WaitServing([&] { return Text(box_).empty() && Rows(list_) == kAllRows; }))
         << testing::PrintToString(Text(box_));
