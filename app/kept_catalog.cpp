@@ -123,9 +123,10 @@ bool Keep(const std::string& url, std::string_view text, const std::string& etag
 {
     if (text.size() > kMaxResponseBytes || !HasCategoryIndex(text))
         return false;
-    for (const std::string* line : {&url, &etag, &lastModified})
+    for (const std::string* line : {&url, &etag, &lastModified}) {
         if (line->find('\n') != std::string::npos)
             return false;
+    }
     const std::wstring folder = Folder(true);
     if (folder.empty())
         return false;

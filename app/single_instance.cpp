@@ -103,9 +103,10 @@ void MakeMainWindowBlock()
 {
     mainWindowBlock = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(MainWindowBlock),
                                          kMainWindowBlockName);
-    if (mainWindowBlock)
+    if (mainWindowBlock) {
         published = static_cast<MainWindowBlock*>(
             MapViewOfFile(mainWindowBlock, FILE_MAP_WRITE, 0, 0, sizeof(MainWindowBlock)));
+    }
 }
 
 }  // namespace

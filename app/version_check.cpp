@@ -153,7 +153,7 @@ void PollLateCheck()
 
 LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == kLateTimer)
+    if (message == WM_TIMER && wParam == kLateTimer) {
         return jv::Guarded([] {
             // The message box below runs a loop of its own that dispatches this timer again.
             static bool polling = false;
@@ -164,6 +164,7 @@ LRESULT CALLBACK LateProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             return LRESULT{0};
         });
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -23,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // Premultiplied pixels (no colour above its alpha), as the packer stores them, stay so.
     const auto premultiplied = [](const ui::Pixels& picture) {
-        for (std::uint32_t p : picture.values)
-            for (int c = 0; c < 3; ++c)
+        for (std::uint32_t p : picture.values) {
+            for (int c = 0; c < 3; ++c) {
                 if (((p >> (8 * c)) & 0xFF) > (p >> 24))
                     return false;
+            }
+        }
         return true;
     };
     if (premultiplied(pixels) && !premultiplied(scaled))

@@ -45,9 +45,10 @@ constexpr void Write64(std::span<std::uint8_t> bytes, std::size_t offset, std::u
 // Length of the zero-terminated text at `offset`, or -1 when it is not terminated inside.
 constexpr std::int64_t TextLength(std::span<const std::uint8_t> bytes, std::uint64_t offset)
 {
-    for (std::uint64_t i = offset; i < bytes.size(); ++i)
+    for (std::uint64_t i = offset; i < bytes.size(); ++i) {
         if (bytes[i] == 0)
             return static_cast<std::int64_t>(i - offset);
+    }
     return -1;
 }
 

@@ -330,11 +330,12 @@ private:
             if ((bounded && high < low) || low > kMaxRepeat || (bounded && high > kMaxRepeat))
                 quantifierOk_ = false;
             char buffer[48];
-            if (!bounded)
+            if (!bounded) {
                 std::snprintf(buffer, sizeof buffer, "{%u,}", static_cast<unsigned>(low));
-            else
+            } else {
                 std::snprintf(buffer, sizeof buffer, "{%u,%u}", static_cast<unsigned>(low),
                               static_cast<unsigned>(high));
+            }
             AppendAscii(out_, buffer);
         }
         if (pos_ < in_.size() && in_[pos_] == u'?') {
@@ -749,9 +750,10 @@ std::optional<MatchList> Pattern::Execute(std::u16string_view subject) const
     while (from <= subject.size()) {
         int rc = pcre2_match_16(code_->code, Units(subject), subject.size(), from, 0, data.get(), context.get());
         // The compiled code's stack is small; the interpreter keeps its backtracking on the heap.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
             rc = pcre2_match_16(code_->code, Units(subject), subject.size(), from, PCRE2_NO_JIT, data.get(),
                                 context.get());
+        }
         if (rc == PCRE2_ERROR_NOMATCH)
             break;
         if (rc < 0)

@@ -79,13 +79,18 @@ timed setup-native scripts/setup.sh --native
  touch "$timing/release-check-done") &
 streams+=("$!")
 
-# One format for every C and C++ source (.clang-format).
+# One format for every C and C++ source (.clang-format), and one brace rule.
 sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then git ls-files -z '*.c' '*.cpp' '*.h'
   else find . -path ./build -prune -o \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0; fi
 }
 if ! sources | xargs -0 clang-format --dry-run --Werror; then
   echo "format: run clang-format -i on the files above" >&2
+  exit 1
+fi
+# The brace rule, which clang-format leaves alone (also the native build's style.braces test).
+if ! python3 dev/check_braces.py; then
+  echo "braces: run dev/check_braces.py --fix, then clang-format -i, on the files above" >&2
   exit 1
 fi
 

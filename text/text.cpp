@@ -55,15 +55,15 @@ std::string NormaliseFullWidth(std::string_view text)
         }
         const unsigned char trail = Byte(text[i + 1]);
         ++i;
-        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE)
+        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
             out.push_back(static_cast<char>(trail - 0x80));
-        else if (lead == 0xA1 && trail == 0xA1)
+        } else if (lead == 0xA1 && trail == 0xA1) {
             out.push_back(' ');
-        else if (lead == 0xA1 && trail == 0xAB)
+        } else if (lead == 0xA1 && trail == 0xAB) {
             out.push_back('~');
-        else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF))
+        } else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF)) {
             out.push_back('*');
-        else {
+        } else {
             out.push_back(static_cast<char>(lead));
             out.push_back(static_cast<char>(trail));
         }
@@ -130,9 +130,10 @@ double ParseLeadingDecimal(std::string_view s)
             const std::string_view exponent = s.substr(e + 1, end - e - 1);
             bool expNegative = !exponent.empty() && exponent[0] == '-';
             long long expValue = 0;
-            for (char c : exponent)
+            for (char c : exponent) {
                 if (IsDigit(c))
                     expValue = std::min<long long>(expValue * 10 + (c - '0'), 1'000'000'000);
+            }
             magnitude += expNegative ? -expValue : expValue;
         }
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;

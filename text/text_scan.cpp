@@ -18,17 +18,19 @@ constexpr unsigned char Fold(unsigned char c)
 
 bool HasLetter(std::string_view s)
 {
-    for (char c : s)
+    for (char c : s) {
         if (jv::IsAsciiLetter(Byte(c)))
             return true;
+    }
     return false;
 }
 
 bool EqualFolded(const char* a, const char* b, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         if (Fold(Byte(a[i])) != Fold(Byte(b[i])))
             return false;
+    }
     return true;
 }
 
@@ -66,9 +68,10 @@ std::size_t NextFolded(std::string_view text, std::string_view needle, std::size
         ++anchor;
     if (anchor == n) {
         const unsigned char first = Fold(Byte(needle[0]));
-        for (std::size_t c = from; c <= last; ++c)
+        for (std::size_t c = from; c <= last; ++c) {
             if (Fold(Byte(text[c])) == first && EqualFolded(text.data() + c, needle.data(), n))
                 return c;
+        }
         return kNone;
     }
     std::size_t c = from;

@@ -109,11 +109,11 @@ public:
     {
         if (!out)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible))
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
-        else if (iid == __uuidof(IOleWindow))
+        } else if (iid == __uuidof(IOleWindow)) {
             *out = static_cast<IOleWindow*>(this);
-        else {
+        } else {
             *out = nullptr;
             return E_NOINTERFACE;
         }

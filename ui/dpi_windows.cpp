@@ -38,9 +38,10 @@ int SystemDpi()
 {
     static const int dpi = [] {
         using Function = UINT(WINAPI*)();
-        if (auto forSystem = jv::SystemFunction<Function>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem"))
+        if (auto forSystem = jv::SystemFunction<Function>(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")) {
             if (UINT value = forSystem())
                 return int(value);
+        }
         return ScreenDpi();
     }();
     return dpi;
@@ -51,9 +52,10 @@ int WindowDpi(HWND window)
     const NewerSystemFunctions& system = SystemFunctions();
     if (!window)
         return SystemDpi();
-    if (system.getDpiForWindow)
+    if (system.getDpiForWindow) {
         if (UINT value = system.getDpiForWindow(window))
             return int(value);
+    }
     if (system.getDpiForMonitor) {
         constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
         UINT x = 0, y = 0;

@@ -46,9 +46,10 @@ HFONT GetFont(const FontSpec& layout, int dpi)
     bool systemDpi = dpi == SystemDpi();
     if (layout.height == 0 && !layout.bold && !layout.underline && systemDpi)
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (const CachedFont& cached : Cache())
+    for (const CachedFont& cached : Cache()) {
         if (cached.layout == layout && cached.dpi == dpi)
             return cached.font.Get();
+    }
     LOGFONTW logFont{};
     if (layout.height == 0) {
         // The default GUI font, restyled.
@@ -73,9 +74,10 @@ HFONT SystemControlFont(int dpi)
         return nullptr;
     // Cached under a font layout no table has: a negative height.
     const FontSpec key{-1};
-    for (const CachedFont& cached : Cache())
+    for (const CachedFont& cached : Cache()) {
         if (cached.layout == key && cached.dpi == dpi)
             return cached.font.Get();
+    }
     LOGFONTW logFont{};
     SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof logFont, &logFont, 0);
     ToDpi(logFont, dpi);

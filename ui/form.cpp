@@ -70,9 +70,10 @@ HICON LoadIconAtSize(int resourceId, int width, int height)
 {
     HINSTANCE module = GetModuleHandleW(nullptr);
     HICON icon = nullptr;
-    if (auto scaleDown = SystemFunctions().loadIconWithScaleDown)
+    if (auto scaleDown = SystemFunctions().loadIconWithScaleDown) {
         if (SUCCEEDED(scaleDown(module, MAKEINTRESOURCEW(resourceId), width, height, &icon)))
             return icon;
+    }
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height, 0));
 }
 
@@ -160,9 +161,10 @@ void Form::OpenModal(const FormSpec& layout, std::vector<HandlerSpec> handlers)
     }
     Form* form = Load(layout, std::move(handlers));
     RunMessageLoopWhileOpen(form ? form->Window() : nullptr);
-    for (HWND other : disabled)
+    for (HWND other : disabled) {
         if (IsWindow(other))
             EnableWindow(other, TRUE);
+    }
     if (!disabled.empty() && IsWindow(disabled.front()) && IsWindowVisible(disabled.front()))
         SetForegroundWindow(disabled.front());
 }
@@ -193,9 +195,10 @@ bool Form::Create()
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Trace("window", layout_.name.c_str());
-    for (size_t row = 0; row < rows_.size(); ++row)
+    for (size_t row = 0; row < rows_.size(); ++row) {
         if (rows_[row] == RowState::Waiting && !Waits(row))
             Make(row);
+    }
     return true;
 }
 
@@ -244,11 +247,12 @@ void Form::Make(size_t row) const
     // Rows later in the table lie above earlier ones and take the mouse where they overlap: the
     // control goes just beneath the first later row already made beside it, else on top.
     HWND above = HWND_TOP;
-    for (size_t later = row + 1; later < rows_.size(); ++later)
+    for (size_t later = row + 1; later < rows_.size(); ++later) {
         if (rowControls_[later] && layout_.controls[later].parent == layout.parent) {
             above = rowControls_[later]->Window();
             break;
         }
+    }
     SetWindowPos(child, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (auto* pages = dynamic_cast<PageContainer*>(parentControl); pages && layout.page >= 0)
         pages->AddToPage(child, layout.page, layout.visible);
@@ -258,9 +262,10 @@ void Form::Make(size_t row) const
         AddToolTip(child, layout.toolTip);
     Trace("control", layout.name.c_str());
     // What lies inside it and is shown with it.
-    for (size_t inner = row + 1; inner < rows_.size(); ++inner)
+    for (size_t inner = row + 1; inner < rows_.size(); ++inner) {
         if (layout_.controls[inner].parent == layout.name && rows_[inner] == RowState::Waiting && !Waits(inner))
             Make(inner);
+    }
 }
 
 void Form::MakePage(const std::string& container, int page) const
@@ -435,9 +440,10 @@ void Form::ShowCentred()
     if (!shownOnce_) {
         shownOnce_ = true;
         LoadIcons();
-        for (size_t row = 0; row < rows_.size(); ++row)
+        for (size_t row = 0; row < rows_.size(); ++row) {
             if (rowControls_[row] && !layout_.controls[row].toolTip.empty())
                 AddToolTip(rowControls_[row]->Window(), layout_.controls[row].toolTip);
+        }
         Trace("icons and tool tips");
     }
 }
@@ -456,9 +462,10 @@ void Form::Close()
 
 bool Form::Handles(const std::string& control, Event event) const
 {
-    for (const HandlerSpec& handler : handlers_)
+    for (const HandlerSpec& handler : handlers_) {
         if (handler.event == event && handler.control == control && handler.action)
             return true;
+    }
     return false;
 }
 
@@ -468,9 +475,10 @@ void Form::Dispatch(const std::string& control, Event event, const EventArgs& ar
         return;
     // Handlers may destroy the form: copy the matching actions first.
     std::vector<Action> actions;
-    for (const HandlerSpec& handler : handlers_)
+    for (const HandlerSpec& handler : handlers_) {
         if (handler.event == event && handler.control == control && handler.action)
             actions.push_back(handler.action);
+    }
     for (const Action& action : actions)
         action(*this, args);
 }
@@ -565,9 +573,10 @@ void Form::Reactivate()
     SetForegroundWindow(window_);
     // Already active, the window hears no activation: give the focus back here.
     HWND focus = GetFocus();
-    if (!focus || !(jv::SameWindow(focus, window_) || IsChild(window_, focus)))
+    if (!focus || !(jv::SameWindow(focus, window_) || IsChild(window_, focus))) {
         if (!KeepFocusAcrossActivation(MAKEWPARAM(WA_ACTIVE, 0)))
             SetFocus(window_);
+    }
 }
 
 LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -658,17 +667,19 @@ LRESULT Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 Form* FormFromWindow(HWND window)
 {
     // Window handles are 32-bit values; compare them whatever the upper half of a 64-bit one holds.
-    for (Form* form : OpenForms())
+    for (Form* form : OpenForms()) {
         if (window && HandleToULong(form->Window()) == HandleToULong(window))
             return form;
+    }
     return nullptr;
 }
 
 Form* FindOpenForm(std::string_view name)
 {
-    for (Form* form : OpenForms())
+    for (Form* form : OpenForms()) {
         if (form->Name() == name)
             return form;
+    }
     return nullptr;
 }
 

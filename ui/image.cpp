@@ -36,12 +36,14 @@ std::pair<const std::uint8_t*, std::size_t> StoredBytes(int resourceId, const wc
 std::vector<const Step*> StepsFor(int dpi)
 {
     std::vector<const Step*> order;
-    for (const Step& step : kSteps)
+    for (const Step& step : kSteps) {
         if (step.percent * kBaseDpi >= dpi * 100)
             order.push_back(&step);
-    for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step)
+    }
+    for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) {
         if (step->percent * kBaseDpi < dpi * 100)
             order.push_back(&*step);
+    }
     return order;
 }
 

@@ -65,12 +65,13 @@ public:
     {
         const std::wstring text =
             Layout().accessibleName.empty() ? WindowText(window_) : jv::Widen(Layout().accessibleName);
-        if (IsLink())
+        if (IsLink()) {
             return {.role = ROLE_SYSTEM_LINK,
                     .name = text,
                     .states = STATE_SYSTEM_LINKED,
                     .focusable = true,
                     .defaultAction = kPressAction};
+        }
         // A label without text (one that only covers something) is no text to read.
         return {.role = ROLE_SYSTEM_STATICTEXT, .name = text, .states = STATE_SYSTEM_READONLY, .listed = !text.empty()};
     }

@@ -35,12 +35,14 @@ public:
         current_ = page;
         // Hide first, so two pages never show at once. A screen reader hears of each control that
         // goes or comes (Wine raises no such events itself).
-        for (const Member& member : members_)
+        for (const Member& member : members_) {
             if (member.page != page && ShowWindow(member.child, SW_HIDE))
                 NotifyWinEvent(EVENT_OBJECT_HIDE, member.child, OBJID_WINDOW, CHILDID_SELF);
-        for (const Member& member : members_)
+        }
+        for (const Member& member : members_) {
             if (member.page == page && member.visible && !ShowWindow(member.child, SW_SHOWNA))
                 NotifyWinEvent(EVENT_OBJECT_SHOW, member.child, OBJID_WINDOW, CHILDID_SELF);
+        }
     }
 
     int CurrentPage() const override { return current_; }

@@ -46,9 +46,10 @@ Taps TapsFor(int from, int to)
             weights.push_back(weight);
             total += weight;
         }
-        if (total != 0)
+        if (total != 0) {
             for (double& weight : weights)
                 weight /= total;
+        }
         taps.first.push_back(first);
         taps.weights.push_back(std::move(weights));
     }

@@ -69,9 +69,10 @@ long long CommittedPrivateKb()
     MEMORY_BASIC_INFORMATION region{};
     for (auto* at = static_cast<char*>(nullptr);
          VirtualQuery(at, &region, sizeof region) == sizeof region && region.RegionSize;
-         at = static_cast<char*>(region.BaseAddress) + region.RegionSize)
+         at = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
         if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
             bytes += static_cast<long long>(region.RegionSize);
+    }
     return bytes / 1024;
 }
 
@@ -156,9 +157,10 @@ std::string StartServer(PROCESS_INFORMATION& child)
     std::string host;
     char c = 0;
     DWORD got = 0;
-    while (started && ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+    while (started && ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
         if (c != '\r')
             host += c;
+    }
     CloseHandle(readEnd);
     return host;
 }

@@ -185,11 +185,12 @@ int main(int argc, char** argv)
     int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
     std::printf("display %d DPI, %d rounds, %d-bit\n", dpi, rounds, int(sizeof(void*) * 8));
-    for (int p = 0; p < kPrograms; ++p)
+    for (int p = 0; p < kPrograms; ++p) {
         std::printf("%-12s start to visible window: median %7.1f ms (min %7.1f, max %7.1f), process CPU %7.1f ms; "
                     "peak working set %.1f MB\n",
                     names[p], Median(times[p]), *std::min_element(times[p].begin(), times[p].end()),
                     *std::max_element(times[p].begin(), times[p].end()), Median(cpu[p]), Median(peaks[p]));
+    }
     std::printf("ratio Jorvane / floor: %.2f wall, %.2f CPU; Jorvane / bare: %.2f wall, %.2f CPU\n",
                 Median(times[0]) / Median(times[1]), Median(cpu[0]) / Median(cpu[1]),
                 Median(times[0]) / Median(times[2]), Median(cpu[0]) / Median(cpu[2]));

@@ -194,9 +194,10 @@ int main()
     std::printf("BatchTextBetween(catalog, \">\", \"<\"), best of several runs, times in ms\n");
     std::printf("%7s %4s %8s %7s %10s %10s %10s %10s %10s\n", "entries", "/sec", "MiB", "items", "batch", "run",
                 "reads", "floor", "us/match");
-    for (int perSection : {10, 1})
+    for (int perSection : {10, 1}) {
         for (int entries : {1000, 10000, 50000})
             Measure(entries, perSection);
+    }
     MeasureLookup();
     MeasureFixedCost();
     MeasureEngine(10000, 10);

@@ -37,9 +37,10 @@ void BM_MakeCatalogWithKeysInEveryName(benchmark::State& state)
 {
     const long n = state.range(0);
     std::string csv = "group,category,code,name,source,address\n";
-    for (long i = 0; i < n; ++i)
+    for (long i = 0; i < n; ++i) {
         csv += "G,C" + std::to_string(i % 10) + ",k" + std::to_string(i) + ",see _k" + std::to_string(i + 1) +
                "_ next,官方,http://h/" + std::to_string(i) + ".swf\n";
+    }
     const CsvTable table = ReadCsv(csv);
     std::size_t size = 0;
     for (auto _ : state) {

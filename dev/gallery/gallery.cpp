@@ -92,12 +92,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         SetFocus(main->Window());
         for (int press = 0; press < 6; ++press)
             PostMessageW(main->Window(), WM_KEYDOWN, VK_TAB, 1);
-    } else if (view == "about")
+    } else if (view == "about") {
         ui::Form::Load(app::AboutWindowForm(), app::AboutWindowHandlers());
-    else if (view == "login")
+    } else if (view == "login") {
         ui::Form::Load(app::LoginWindowForm(), app::LoginWindowHandlers());
-    else if (view == "notice")
+    } else if (view == "notice") {
         app::ShowMessage(app::kComingSoonText, app::kComingSoonTitle, MB_OK);
+    }
     ui::QuitWhenLastFormCloses(true);
     ui::RunMessageLoop();
     return 0;

@@ -239,7 +239,7 @@ TEST_F(Accessibility, EnterAndSpacePressOnceWhatAClickPresses)
          [](ui::Form& form, apptest::ShellRecorder&) { return !IsWindowVisible(form.Find("开始播放_超级按钮")); }},
         {app::kPlayerWindow, -1, "自绘皮肤_关闭", "closed", closed(app::kPlayerWindow)},
     };
-    for (const Press& press : presses)
+    for (const Press& press : presses) {
         for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_SPACE)}) {
             SCOPED_TRACE(std::string(press.window) + " " + press.control + (key == VK_RETURN ? " Enter" : " Space") +
                          ": " + press.effect);
@@ -269,6 +269,7 @@ TEST_F(Accessibility, EnterAndSpacePressOnceWhatAClickPresses)
                 DestroyWindow(window);
             Pump(10);
         }
+    }
 }
 
 // The system's controls take their names through the system where it takes them: their objects stay
@@ -435,7 +436,7 @@ TEST_F(Accessibility, WithTheMouseAloneNothingDrawnChangesTheKeyboardShowsTheCue
     RECT rect;
     GetClientRect(home, &rect);
     int changed = 0, outside = 0;
-    for (int y = 0; y < rect.bottom; ++y)
+    for (int y = 0; y < rect.bottom; ++y) {
         for (int x = 0; x < rect.right; ++x) {
             const size_t i = size_t(y) * size_t(rect.right) + size_t(x);
             if (cued[i] == before[i])
@@ -445,6 +446,7 @@ TEST_F(Accessibility, WithTheMouseAloneNothingDrawnChangesTheKeyboardShowsTheCue
                                x <= rect.right - 4 && y >= 3 && y <= rect.bottom - 4;
             outside += !onCue;
         }
+    }
     EXPECT_GT(changed, 50) << "a dotted rectangle round the 50 x 50 inside";
     EXPECT_EQ(outside, 0);
 }
@@ -474,9 +476,10 @@ TEST_F(Accessibility, FocusAndPageSwitchesRaiseWinEvents)
     Tab(int(stops.size()), false);
     Pump(20);
     std::vector<HWND> focused;
-    for (auto [event, window] : events)
+    for (auto [event, window] : events) {
         if (event == EVENT_OBJECT_FOCUS)
             focused.push_back(window);
+    }
     EXPECT_EQ(focused, stops) << "a screen reader follows every step of the walk";
     // Enter on 主页 switches from page 1 to page 0: the page's button goes.
     events.clear();

@@ -143,9 +143,10 @@ protected:
         Rows rows;
         int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         EXPECT_EQ(count, ui::RowCount(list));
-        for (int r = 0; r < count; ++r)
+        for (int r = 0; r < count; ++r) {
             rows.push_back({ui::CellText(list, r, 0), ui::CellText(list, r, 1), ui::CellText(list, r, 2),
                             ui::CellText(list, r, 3)});
+        }
         return rows;
     }
     void SelectRow(int row)
@@ -225,9 +226,10 @@ TEST_F(CatalogRoad, TreeFollowsTheIndex)
 std::vector<std::string> VisiblePageControls(const ui::Form& form)
 {
     std::vector<std::string> visible;
-    for (const ui::ControlSpec& layout : form.Layout().controls)
+    for (const ui::ControlSpec& layout : form.Layout().controls) {
         if (layout.parent == app::main_controls::kPages && IsWindowVisible(form.Find(layout.name)))
             visible.push_back(layout.name);
+    }
     return visible;
 }
 

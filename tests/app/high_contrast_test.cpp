@@ -71,12 +71,13 @@ int Count(HWND window, RECT rect, COLORREF colour)
 {
     auto similar = [](int a, int b) { return a - b < 64 && b - a < 64; };
     int count = 0;
-    for (int y = rect.top; y < rect.bottom; ++y)
+    for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.right; ++x) {
             const COLORREF pixel = Pixel(window, x, y);
             count += similar(GetRValue(pixel), GetRValue(colour)) && similar(GetGValue(pixel), GetGValue(colour)) &&
                      similar(GetBValue(pixel), GetBValue(colour));
         }
+    }
     return count;
 }
 

@@ -125,9 +125,10 @@ protected:
         // native (the folders' copies) before builtin, Windows' search order.
         wchar_t overrides[2048] = {};
         GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 2048);
-        for (const char* name : kPlantedNames)
+        for (const char* name : kPlantedNames) {
             ASSERT_NE(std::wstring(overrides).find(Widen(name)), std::wstring::npos)
                 << "WINEDLLOVERRIDES lacks " << name << ": " << testing::PrintToString(std::wstring(overrides));
+        }
     }
 
     void TearDown() override

@@ -52,10 +52,11 @@ protected:
         HWND pages = form->Find(app::main_controls::kPages);
         std::set<std::string> visible;
         // The tree's load strip comes and goes with the catalog load PS教程 starts (tested with the loads).
-        for (const ui::ControlSpec& layout : form->Layout().controls)
+        for (const ui::ControlSpec& layout : form->Layout().controls) {
             if (layout.parent == app::main_controls::kPages && layout.name != app::main_controls::kCatalogStatusStrip &&
                 IsWindowVisible(form->Find(layout.name)))
                 visible.insert(layout.name);
+        }
         EXPECT_EQ(visible, kPageControls.at(page)) << "page " << page;
         EXPECT_TRUE(IsWindowVisible(pages));
     }

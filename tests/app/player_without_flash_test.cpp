@@ -88,11 +88,12 @@ TEST_F(PlayerWithoutFlash, SaysWhyAndTheButtonOpensTheEncodedAddress)
     // White text with the box's maroon showing through around it.
     RECT place = apptest::RectInParent(note);
     int white = 0, maroon = 0, other = 0;
-    for (int y = (place.top + place.bottom) / 2 - 4; y <= (place.top + place.bottom) / 2 + 4; y += 4)
+    for (int y = (place.top + place.bottom) / 2 - 4; y <= (place.top + place.bottom) / 2 + 4; y += 4) {
         for (int x = place.left; x < place.right; x += 2) {
             COLORREF colour = apptest::Pixel(cover, x, y);
             (colour == RGB(255, 255, 255) ? white : colour == RGB(128, 0, 0) ? maroon : other)++;
         }
+    }
     EXPECT_GT(white, 10);
     EXPECT_GT(maroon, white + other);
 

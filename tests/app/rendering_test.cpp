@@ -51,12 +51,13 @@ TEST_F(Rendering, LabelsDrawTheirTextOverTheParentsPaint)
     HWND header = form->Find("背景1");
     // 标题标签 lies at 27,0 128 x 24 on the maroon header: white text, maroon around it.
     int white = 0, maroon = 0;
-    for (int y = 0; y < 24; ++y)
+    for (int y = 0; y < 24; ++y) {
         for (int x = 27; x < 27 + 128; ++x) {
             COLORREF c = Pixel(header, x, y);
             white += c == RGB(255, 255, 255);
             maroon += c == RGB(128, 0, 0);
         }
+    }
     EXPECT_GT(white, 50) << "the title's text";
     EXPECT_GT(maroon, 128 * 24 / 2) << "the header shows through";
 }
@@ -73,9 +74,10 @@ TEST_F(Rendering, PicturesAreDrawnInTheirBoxesAndButtons)
         RECT rect;
         GetClientRect(box, &rect);
         int other = 0;
-        for (int y = 0; y < rect.bottom; y += 2)
+        for (int y = 0; y < rect.bottom; y += 2) {
             for (int x = 0; x < rect.right; x += 2)
                 other += Pixel(box, x, y) != c.background;
+        }
         EXPECT_GT(other, (rect.right / 2) * (rect.bottom / 2) / 20) << "the picture covers part of the box";
     }
 }

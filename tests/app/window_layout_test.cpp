@@ -182,7 +182,7 @@ public:
     {
         COLORREF ink = CLR_INVALID;
         int farthest = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
+        for (int y = rect.top; y < rect.bottom; ++y) {
             for (int x = rect.left; x < rect.right; ++x) {
                 const COLORREF c = At(x, y);
                 const int distance = std::abs(GetRValue(c) - GetRValue(background)) +
@@ -193,13 +193,14 @@ public:
                     ink = c;
                 }
             }
+        }
         return ink;
     }
     // The most frequent colour of the rectangle outside the holes.
     COLORREF Majority(const RECT& rect, const std::vector<RECT>& holes = {}) const
     {
         std::map<COLORREF, int> counts;
-        for (int y = rect.top; y < rect.bottom; ++y)
+        for (int y = rect.top; y < rect.bottom; ++y) {
             for (int x = rect.left; x < rect.right; ++x) {
                 POINT point{x, y};
                 bool inHole = false;
@@ -208,13 +209,15 @@ public:
                 if (!inHole)
                     ++counts[At(x, y)];
             }
+        }
         COLORREF best = CLR_INVALID;
         int most = 0;
-        for (auto [colour, count] : counts)
+        for (auto [colour, count] : counts) {
             if (count > most) {
                 best = colour;
                 most = count;
             }
+        }
         return best;
     }
 
@@ -249,9 +252,10 @@ bool InkIs(COLORREF ink, COLORREF colour, COLORREF background)
     const double along = double(d[0] * t[0] + d[1] * t[1] + d[2] * t[2]) / (t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
     if (along < 0.5 || along > 1.0 + 1e-9)
         return false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         if (std::abs(d[i] - along * t[i]) > 4)
             return false;
+    }
     return true;
 }
 
@@ -436,9 +440,10 @@ void CheckLooks(ui::Form& form, const std::vector<Expected>& table)
     SetCursorPos(0, 0);  // nothing under the mouse
     RedrawAll(form.Window());
     std::map<std::string, COLORREF> backgrounds;
-    for (const Expected& row : table)
+    for (const Expected& row : table) {
         if (row.look.paint == Paint::Frame)
             backgrounds[row.name] = row.look.back;
+    }
     for (const Expected& row : table) {
         SCOPED_TRACE(row.name);
         ASSERT_NE(form.Find(row.name), nullptr);
@@ -643,9 +648,10 @@ TEST_F(Windows, PlayerWindowLayout)
 std::string ToolTipOf(HWND owner, HWND control)
 {
     HWND tips = nullptr;
-    while ((tips = FindWindowExW(nullptr, tips, TOOLTIPS_CLASSW, nullptr)))
+    while ((tips = FindWindowExW(nullptr, tips, TOOLTIPS_CLASSW, nullptr))) {
         if (GetWindow(tips, GW_OWNER) == owner)
             break;
+    }
     if (!tips)
         return "<no tool tip control>";
     wchar_t buffer[128] = {};

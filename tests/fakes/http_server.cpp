@@ -222,9 +222,10 @@ void TestHttpServer::Serve(unsigned long long clientWord)
                 // Paced: a block, then the time the line would take to carry it.
                 constexpr size_t kBlock = 8192;
                 const unsigned blockMs = unsigned(kBlock * 1000ull / reply.bytesPerSecond);
-                for (size_t at = 0; whole && at < fromBody; at += kBlock)
+                for (size_t at = 0; whole && at < fromBody; at += kBlock) {
                     whole = SendAll(client, reply.body.data() + at, std::min(kBlock, fromBody - at)) &&
                             !WaitForStop(blockMs);
+                }
             } else {
                 whole = whole && SendAll(client, reply.body.data(), fromBody);
             }

@@ -10,9 +10,10 @@ std::uint64_t FakeModuleHost::ReserveMemory(std::uint64_t address, std::uint32_t
         address = anywhereAddress;
     if (takenAddresses.contains(address))
         return 0;
-    for (const auto& [start, bytes] : mappings)
+    for (const auto& [start, bytes] : mappings) {
         if (address < start + bytes.size() && start < address + size)
             return 0;
+    }
     mappings[address].assign(size, 0);
     return address;
 }

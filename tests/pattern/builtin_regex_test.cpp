@@ -76,9 +76,10 @@ struct Case {
 template <std::size_t N>
 void CheckAll(const Case (&cases)[N])
 {
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Matches(c.pattern, c.options, c.subject), c.expected)
             << c.what << ": " << Show(c.pattern) << " over " << Show(c.subject);
+    }
 }
 
 TEST(BuiltinRegex, RefusesWhatTheComponentRefuses)

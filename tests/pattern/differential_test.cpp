@@ -500,14 +500,16 @@ Exclusion WineDiffers(const std::string& pattern, const std::string& subject, Op
         return {p.escape};
     if (p.lookaheadMatchingEmpty)
         return {"Wine's lookahead goes wrong when its content is empty or ends in a lazy repeat"};
-    if (p.quantifiedLookahead)
+    if (p.quantifiedLookahead) {
         return {"Wine repeats a quantified lookahead wrongly (it is refused by ECMAScript 3, allowed by its later "
                 "web grammar with a group's repeat rules)"};
+    }
     // Both faults below reach the match itself through a backreference.
-    if (p.captureInRepeat)
+    if (p.captureInRepeat) {
         return {"Wine clears a repeated group's captures at each repetition (and loses some); PCRE2 keeps the "
                 "last ones",
                 !p.backreference};
+    }
     if (p.captureInLookahead)
         return {"Wine gives a garbage text for a capture made inside a lookahead past the match", !p.backreference};
     return {};

@@ -315,11 +315,12 @@ bool RunsOnWine()
 
 void ExpectLockedDownOnWindows(const std::wstring& folder)
 {
-    if (RunsOnWine())
+    if (RunsOnWine()) {
         std::printf("not checked: a folder's access list (Wine keeps only Unix mode bits, and its "
                     "SetNamedSecurityInfoW changes nothing)\n");
-    else
+    } else {
         ExpectLockedDown(folder);
+    }
 }
 
 bool MakeFile(const std::wstring& path)
@@ -403,9 +404,10 @@ TEST_F(Installer, InstallsRefusesWhileRunningMovesUpgradesAndUninstallsSilently)
         SCOPED_TRACE("install into a chosen folder over the first");
         EXPECT_FALSE(Exists(marker)) << "the installed copy's uninstaller ran";
         ExpectInstalledIn(chosen, false);
-        for (const wchar_t* name : kInstalledFiles)
+        for (const wchar_t* name : kInstalledFiles) {
             EXPECT_FALSE(Exists(standard + L"\\" + name))
                 << "left behind: " << testing::PrintToString(std::wstring(name));
+        }
         EXPECT_TRUE(Exists(usersFile));
         ExpectLockedDownOnWindows(chosen);
     }

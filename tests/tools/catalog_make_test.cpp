@@ -330,9 +330,10 @@ Expected Expect(const Generated& g)
     std::vector<std::string> groups;
     std::map<std::string, std::vector<std::string>> categories;
     std::map<std::string, Row> byCode;
-    for (const Row& row : g.rows)
+    for (const Row& row : g.rows) {
         if (row.cells[4].size())
             byCode[row.cells[2]] = row;
+    }
     for (const Row& row : g.rows) {
         if (std::find(groups.begin(), groups.end(), row.cells[0]) == groups.end())
             groups.push_back(row.cells[0]);

@@ -113,9 +113,10 @@ TEST(Pixels, ResamplingKeepsFlatColoursAndPremultipliedValues)
     ASSERT_EQ(out.values.size(), 5u);
     EXPECT_EQ(out.values.front(), 0xFFFFFFFFu);
     EXPECT_EQ(out.values.back(), 0u);
-    for (std::uint32_t p : out.values)
+    for (std::uint32_t p : out.values) {
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(Channel(p, c), Channel(p, 3));
+    }
     EXPECT_TRUE(ui::Resample(edge, 0, 1).Empty());
     EXPECT_TRUE(ui::Resample({}, 3, 3).Empty());
 }

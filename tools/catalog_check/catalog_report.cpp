@@ -58,19 +58,21 @@ void CheckIndex(std::string_view catalog, std::vector<std::string>& warnings)
     }
     const std::string_view index = TextBetweenView(catalog, "[", "]");
     if (index.empty() || index[0] != '*') {
-        if (const int later = FindText(catalog, "[*", open + 1); later != -1)
+        if (const int later = FindText(catalog, "[*", open + 1); later != -1) {
             warnings.push_back("a \"[\" at byte " + std::to_string(open) + " comes before the index at byte " +
                                std::to_string(later) + ": the tree is read from the text after the first \"[\"");
-        else if (index.empty())
+        } else if (index.empty()) {
             warnings.push_back("the category index is empty or has no closing \"]\": the category tree is empty");
-        else
+        } else {
             warnings.push_back("the category index does not start with a group entry: entries before the first "
                                "group hang under the first node");
+        }
     }
     const TextArray entries = SplitText(index, "|");
-    if (!entries.empty() && (entries.back().empty() || entries.back()[0] != '*'))
+    if (!entries.empty() && (entries.back().empty() || entries.back()[0] != '*')) {
         warnings.push_back("the category index does not end with a closing group entry (\"*\"): the last group "
                            "stays collapsed");
+    }
 }
 
 bool IsSpecialName(std::string_view name)
@@ -98,9 +100,10 @@ void CheckSection(std::string_view section, const CategoryNode& node, std::vecto
         return;
     }
     // The keyword search takes a section from a ">" to the next "<" on the same line only.
-    if (!IsSpecialName(node.text) && section.find('\n') != std::string_view::npos)
+    if (!IsSpecialName(node.text) && section.find('\n') != std::string_view::npos) {
         warnings.push_back("the keyword search cannot see the section of " + Quoted(node.text) +
                            ": its \">\" has no \"<\" later on the same line");
+    }
     const TextArray pieces = SplitText(section, "(");
     for (std::size_t k = 1; k < pieces.size(); ++k) {
         const std::string& piece = pieces[k];
@@ -110,23 +113,25 @@ void CheckSection(std::string_view section, const CategoryNode& node, std::vecto
             continue;
         }
         const TutorialRow row = BuildTutorialRow(static_cast<int>(k), piece);
-        if (FindText(piece, ")_") == -1)
+        if (FindText(piece, ")_") == -1) {
             warnings.push_back(where + " " + Quoted(piece) + " has no \")_\": no code and no name");
-        else if (row.code.find('_') != std::string::npos)
+        } else if (row.code.find('_') != std::string::npos) {
             warnings.push_back(where + ": code " + Quoted(row.code) +
                                " contains \"_\": its key can match inside another record");
+        }
         if (piece.back() == '$' || piece.back() == '&')
             continue;
         std::size_t end = piece.size();
         while (end > 0 && IsSpace(piece[end - 1]))
             --end;
-        if (end > 0 && piece[end - 1] == '$')
+        if (end > 0 && piece[end - 1] == '$') {
             warnings.push_back(where +
                                ": text after its \"$\" (a line break?) makes it show as \"网友\" with "
                                "name " +
                                Quoted(row.name));
-        else if (end == 0 || piece[end - 1] != '&')
+        } else if (end == 0 || piece[end - 1] != '&') {
             warnings.push_back(where + " " + Quoted(piece) + " does not end with \"$\" or \"&\": it shows as \"网友\"");
+        }
     }
 }
 
@@ -140,13 +145,14 @@ void CheckRecord(std::string_view code, std::string_view key, std::size_t first,
     }
     const std::string firstByte = std::to_string(first + 1);
     if (record != first) {
-        if (record != CatalogScan::kNone)
+        if (record != CatalogScan::kNone) {
             warnings.push_back("the key " + Quoted(key) + " occurs at byte " + firstByte +
                                ", before its record at byte " + std::to_string(record + 1) + ": the look-up gives " +
                                Quoted(address));
-        else
+        } else {
             warnings.push_back("code " + Quoted(code) + " has no record of its own: the look-up finds " + Quoted(key) +
                                " inside other text at byte " + firstByte + " and gives " + Quoted(address));
+        }
     } else if (address.empty()) {
         warnings.push_back("the play address of code " + Quoted(code) + " is empty (nothing, or no backslash, after " +
                            Quoted(key) + ")");
@@ -216,9 +222,10 @@ CatalogReport MakeCatalogReport(std::string_view catalog)
             continue;  // already reported with its entry
         CheckRecord(code, keys[i], keyAt[i], recordAt[i], address, report.warnings);
         const auto [it, added] = byFoldedCode.emplace(jv::AsciiLowered(code), code);
-        if (!added)
+        if (!added) {
             report.warnings.push_back("codes " + Quoted(it->second) + " and " + Quoted(code) +
                                       " differ only in letter case and share one record");
+        }
     }
     return report;
 }

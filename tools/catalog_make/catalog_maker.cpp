@@ -88,9 +88,10 @@ void Verify(const Model& model, std::string_view document, Messages& messages)
     for (const Tutorial& tutorial : model.tutorials)
         keys.push_back("_" + tutorial.code.text + "_");
     const std::vector<std::size_t> keyAt = scan.FirstOccurrences(keys);
-    for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         if (scan.Between(keyAt[i], keys[i].size(), '\\') != model.tutorials[i].address.text)
             refuse(model.tutorials[i].address, "the play address");
+    }
 }
 
 }  // namespace

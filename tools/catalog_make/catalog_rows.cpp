@@ -119,9 +119,10 @@ public:
         }
         if (!ReadHeader(table_.records[first]))
             return {};
-        for (std::size_t i = first + 1; i < table_.records.size(); ++i)
+        for (std::size_t i = first + 1; i < table_.records.size(); ++i) {
             if (!Blank(table_.records[i]))
                 ReadRow(table_.records[i]);
+        }
         Finish();
         return std::move(model_);
     }
@@ -134,9 +135,10 @@ private:
 
     static bool Blank(const CsvRecord& record)
     {
-        for (const CsvField& field : record.fields)
+        for (const CsvField& field : record.fields) {
             if (!field.text.empty())
                 return false;
+        }
         return true;
     }
 
@@ -150,17 +152,20 @@ private:
             for (int c = 0; c < kColumnCount; ++c) {
                 if (name != kColumnNames[c][0] && gbkName != kColumnNames[c][1])
                     continue;
-                if (index_[c] >= 0)
+                if (index_[c] >= 0) {
                     messages_.Refuse(header.line, int(i) + 1,
                                      std::string("a second column named \"") + kColumnNames[c][0] + "\"");
+                }
                 index_[c] = int(i);
             }
         }
-        for (int c = 0; c < kColumnCount; ++c)
-            if (index_[c] < 0)
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (index_[c] < 0) {
                 messages_.Refuse(header.line, 0,
                                  std::string("the header row names no column \"") + kColumnNames[c][0] + "\" (or " +
                                      jv::gbk::ToUtf8Escaped(kColumnNames[c][1]) + ")");
+            }
+        }
         return !messages_.Refused();
     }
 
@@ -323,13 +328,14 @@ private:
         if (added)
             return true;
         const Cell& known = found->second.cell;
-        if (known.text == code.text)
+        if (known.text == code.text) {
             messages_.Refuse(code, "the code " + Show(code.text) + " is already used on line " +
                                        std::to_string(known.line) + "; every tutorial needs a code of its own");
-        else
+        } else {
             messages_.Refuse(code, "the code " + Show(code.text) + " differs from " + Show(known.text) + " (line " +
                                        std::to_string(known.line) +
                                        ") only in letter case, and the program would play one record for both");
+        }
         return false;
     }
 
@@ -338,23 +344,27 @@ private:
         // A group's node looks for the section of its own name, which must not be a category's.
         for (const Group& group : model_.groups) {
             const auto found = categoryByFolded_.find(jv::AsciiLowered(group.name.text));
-            if (found != categoryByFolded_.end())
+            if (found != categoryByFolded_.end()) {
                 messages_.Refuse(group.name,
                                  "the group " + Show(group.name.text) + " has the name of the category on line " +
                                      std::to_string(model_.categories[std::size_t(found->second)].name.line) +
                                      ": choosing the group would list that category's tutorials");
+            }
         }
         for (const Membership& m : memberships_)
             AddMembership(m);
-        for (const Category& category : model_.categories)
-            if (category.entries.empty())
+        for (const Category& category : model_.categories) {
+            if (category.entries.empty()) {
                 messages_.Warn(category.name,
                                "the category " + Show(category.name.text) + " has no tutorial: its list stays empty");
+            }
+        }
         for (const Tutorial& tutorial : model_.tutorials) {
             const std::string head = jv::AsciiLowered(tutorial.address.text.substr(0, 8));
-            if (head.rfind("http://", 0) != 0 && head.rfind("https://", 0) != 0)
+            if (head.rfind("http://", 0) != 0 && head.rfind("https://", 0) != 0) {
                 messages_.Warn(tutorial.address, "the address " + Show(tutorial.address.text) +
                                                      " does not start with http:// or https://");
+            }
         }
         if (model_.tutorials.empty())
             messages_.Warn(headerLine_, 0, "the file lists no tutorial");

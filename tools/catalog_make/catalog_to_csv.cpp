@@ -74,24 +74,28 @@ private:
         };
 
         std::vector<int> children(tree.nodes.size(), 0);
-        for (const CategoryNode& node : tree.nodes)
+        for (const CategoryNode& node : tree.nodes) {
             if (node.parent >= 0)
                 ++children[std::size_t(node.parent)];
+        }
         std::map<std::string, std::size_t> groupRow, categoryRow;  // name -> first row
         std::set<std::string_view> shownLists;
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
             const CategoryNode& node = tree.nodes[i];
             const std::string_view section = sectionOf(i);
             if (node.image == kGroupImage) {
-                if (children[i] == 0)
+                if (children[i] == 0) {
                     general_.push_back("the group " + Show(node.text) +
                                        " has no category, and a spreadsheet row cannot hold a group alone");
-                if (!ReadSectionRows(section).empty())
+                }
+                if (!ReadSectionRows(section).empty()) {
                     general_.push_back("choosing the group " + Show(node.text) +
                                        " lists tutorials, which a spreadsheet gives categories only");
-                if (IsSpecial(node.text))
+                }
+                if (IsSpecial(node.text)) {
                     general_.push_back("the group " + Show(node.text) +
                                        " shows a special list, which a spreadsheet puts into a group as a category");
+                }
                 continue;
             }
             const std::string group = node.parent >= 0 ? tree.nodes[std::size_t(node.parent)].text : std::string();
@@ -101,28 +105,33 @@ private:
             const std::size_t first = rows_.size();
             AddSectionRows(group, node.text, section, special);
             Row& head = rows_[first];
-            if (node.parent < 0)
+            if (node.parent < 0) {
                 head.notes.push_back({kCategory + 1, "the category stands outside any group in the document's tree"});
-            else if (tree.nodes[std::size_t(node.parent)].image != kGroupImage)
+            } else if (tree.nodes[std::size_t(node.parent)].image != kGroupImage) {
                 head.notes.push_back(
                     {kCategory + 1, "the category hangs under the category " + Show(group) +
                                         " in the document's tree; a spreadsheet puts it into a group of that name"});
-            if (const auto [at, added] = categoryRow.try_emplace(node.text, first); !added)
+            }
+            if (const auto [at, added] = categoryRow.try_emplace(node.text, first); !added) {
                 head.notes.push_back(
                     {kCategory + 1, "the category " + Show(node.text) +
                                         " has a second node in the document's tree; the maker makes one"});
+            }
             if (node.parent >= 0 && tree.nodes[std::size_t(node.parent)].image == kGroupImage) {
                 const auto [at, added] = groupRow.try_emplace(group, std::size_t(node.parent));
-                if (!added && at->second != std::size_t(node.parent))
+                if (!added && at->second != std::size_t(node.parent)) {
                     head.notes.push_back(
                         {kGroup + 1, "the group " + Show(group) +
                                          " has a second node in the document's tree; the maker makes one"});
+                }
             }
         }
-        for (const std::string_view name : {kLatestNodeName, kRecommendedNodeName})
-            if (!shownLists.count(name) && !ReadSectionRows(ReadSection(document_, name)).empty())
+        for (const std::string_view name : {kLatestNodeName, kRecommendedNodeName}) {
+            if (!shownLists.count(name) && !ReadSectionRows(ReadSection(document_, name)).empty()) {
                 general_.push_back("the list " + Show(name) +
                                    " has entries but no node in the tree shows it; the spreadsheet leaves it out");
+            }
+        }
     }
 
     void AddSectionRows(const std::string& group, const std::string& category, std::string_view section, bool special)
@@ -138,11 +147,12 @@ private:
             Row out{{group, category, row.code, row.name, row.source, ""}, {}};
             const std::string& piece = pieces[k + 1];
             const std::string rebuilt = row.code + ")_" + row.name + (row.source == kOfficialSource ? "$" : "&");
-            if (piece != rebuilt)
+            if (piece != rebuilt) {
                 out.notes.push_back({kName + 1, "the entry " + Show("(" + piece) +
                                                     " does not come back: the list shows it as code " + Show(row.code) +
                                                     ", name " + Show(row.name) + ", source " + Show(row.source) +
                                                     ", and that is what this line keeps"});
+            }
             if (!special && !row.code.empty())
                 addressed_.push_back(rows_.size());
             rows_.push_back(std::move(out));
@@ -160,13 +170,14 @@ private:
         for (std::size_t i = 0; i < addressed_.size(); ++i) {
             Row& row = rows_[addressed_[i]];
             row.cells[kAddress] = std::string(scan_.Between(keyAt[i], keys[i].size(), '\\'));
-            if (keyAt[i] == CatalogScan::kNone)
+            if (keyAt[i] == CatalogScan::kNone) {
                 row.notes.push_back({kAddress + 1, "the document has no play-address record for the code"});
-            else if (keyAt[i] != recordAt[i])
+            } else if (keyAt[i] != recordAt[i]) {
                 row.notes.push_back(
                     {kAddress + 1, "the program finds the code's key " + Show(keys[i]) +
                                        " first inside other text, not at a record of its own, and plays what "
                                        "follows it: this line keeps that address"});
+            }
         }
     }
 

@@ -174,10 +174,12 @@ private:
         for (const auto& [kind, marker] : {std::pair{CategoryKind::Latest, kLatestMarker},
                                            std::pair{CategoryKind::Recommended, kRecommendedMarker}}) {
             sections_.Add(marker);
-            for (const Category& category : model_.categories)
-                if (category.kind == kind)
+            for (const Category& category : model_.categories) {
+                if (category.kind == kind) {
                     for (const int t : category.entries)
                         WriteEntry(sections_, model_.tutorials[std::size_t(t)]);
+                }
+            }
             sections_.Add(marker);
             sections_.Add(kLineEnd);
         }
@@ -186,9 +188,10 @@ private:
     void WriteRecords()
     {
         records_.reserve(model_.tutorials.size());
-        for (const Tutorial& t : model_.tutorials)
+        for (const Tutorial& t : model_.tutorials) {
             records_.push_back(PlayAddressKey(t.code.text) + t.address.text + std::string(kRecordClose) +
                                std::string(kLineEnd));
+        }
         // A record that holds another code's key must come after that code's record.
         after_.assign(model_.tutorials.size(), {});
         for (std::size_t t = 0; t < records_.size(); ++t) {
@@ -272,18 +275,20 @@ private:
             }
         }
         std::set<std::pair<int, int>> ready;  // (block, row order)
-        for (std::size_t t = 0; t < n; ++t)
+        for (std::size_t t = 0; t < n; ++t) {
             if (pending[t] == 0)
                 ready.insert({block_[t], int(t)});
+        }
         std::vector<int> order;
         order.reserve(n);
         while (!ready.empty()) {
             const int t = ready.begin()->second;
             ready.erase(ready.begin());
             order.push_back(t);
-            for (const int s : successors[std::size_t(t)])
+            for (const int s : successors[std::size_t(t)]) {
                 if (--pending[std::size_t(s)] == 0)
                     ready.insert({block_[std::size_t(s)], s});
+            }
         }
         if (order.size() == n)
             return order;

@@ -86,9 +86,10 @@ char FindDelimiter(std::string_view text)
 int LinesBefore(std::string_view text, std::size_t at)
 {
     int lines = 0;
-    for (std::size_t i = 0; i < at; ++i)
+    for (std::size_t i = 0; i < at; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
             ++lines;
+    }
     return lines;
 }
 
@@ -210,18 +211,20 @@ void DecodeFields(CsvTable& table, bool gbkText, std::string_view notUtf8)
             CsvField& field = record.fields[i];
             const int column = static_cast<int>(i) + 1;
             if (!gbkText) {
-                if (const std::size_t bad = jv::gbk::Utf8FormError(field.text); bad != jv::gbk::kNone)
+                if (const std::size_t bad = jv::gbk::Utf8FormError(field.text); bad != jv::gbk::kNone) {
                     table.problems.push_back({field.line + LinesBefore(field.text, bad), column,
                                               "the byte " + ByteName(field.text[bad]) + std::string(notUtf8)});
+                }
                 continue;
             }
             jv::gbk::Conversion text = jv::gbk::ToUtf8(field.text);
-            if (text.failedAt != jv::gbk::kNone)
+            if (text.failedAt != jv::gbk::kNone) {
                 table.problems.push_back(
                     {field.line, column,
                      "the byte " + ByteName(field.text[text.failedAt]) + " is neither UTF-8 nor GBK"});
-            else
+            } else {
                 field.text = std::move(text.text);
+            }
         }
     }
 }

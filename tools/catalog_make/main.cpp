@@ -84,9 +84,10 @@ int FromCatalog(const std::string& input, const std::string& output)
         PrintError("catalog_make: cannot write " + output + "\n");
         return 2;
     }
-    for (const MakeMessage& note : csv.notes)
+    for (const MakeMessage& note : csv.notes) {
         PrintError(output + ": " + DescribeMessage(note, {"group", "category", "code", "name", "source", "address"}) +
                    "\n");
+    }
     PrintOut("catalog_make: wrote " + output + "; " + std::to_string(csv.notes.size()) +
              " note(s) on what would not come back the same\n");
     return csv.notes.empty() ? 0 : 1;
